@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, playing and testing need.
+# Usage: scripts/deps.sh [play|test]   (default: test, which is a superset)
+set -euo pipefail
+
+want=${1:-test}
+
+play_pkgs=(
+  build-essential cmake pkg-config
+  libsdl2-dev
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libfreetype-dev libfontconfig-dev fonts-liberation2
+)
+test_pkgs=(
+  "${play_pkgs[@]}"
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth x11-utils xdotool imagemagick
+)
+
+if [ "$want" = play ]; then pkgs=("${play_pkgs[@]}"); else pkgs=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Please run:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+# One command for everything: installing SDL and Xvfb also moves Mesa forward a little.
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,57 @@
+// The one application object: builds what lives for the whole run, builds a
+// fresh play scene whenever play starts, and holds the installed handlers.
+#pragma once
+
+#include <cstdint>
+
+#include "world/mover.h"
+
+class TextureLoader;
+class Camera;
+class Ground;
+class ShellList;
+class Turret;
+typedef Turret WorldObject;
+
+class GameApp : public Mover {
+ public:
+  GameApp();
+  ~GameApp();
+
+  void DrawFrame();
+  void KeyDown(uint32_t key);
+  void KeyUp(uint32_t key);
+  void StartPlay();
+
+  // Draw handlers.
+  void DrawTitle();
+  void DrawPlay();
+  void DrawGameOver();
+  void DrawFrameRate();
+  void DrawHitPoints();
+  void DrawSky();
+  void DrawMenu();
+
+  // Key handlers.
+  void TitleKeyDown(uint32_t key);
+  void GameOverKeyDown(uint32_t key);
+  void PlayKeyDown(uint32_t key);
+  void PlayKeyUp(uint32_t key);
+  void IgnoreKey(uint32_t key);
+
+  // Returns the head of a new object list, or null when the file holds no tank.
+  WorldObject* LoadObjectList(const char* path);
+
+  void (GameApp::*onKeyDown)(uint32_t);
+  void (GameApp::*onKeyUp)(uint32_t);
+  int32_t menuSelection = 1;
+  void (GameApp::*onDraw)();
+  float farDistance = 100000.0f;
+  TextureLoader* textureLoader = nullptr;
+  Camera* camera = nullptr;
+  Ground* playGround = nullptr;
+  Ground* titleGround = nullptr;
+  ShellList* shellList = nullptr;
+  WorldObject* playObjects = nullptr;
+  WorldObject* titleObjects = nullptr;
+};

@@ -1,0 +1,13 @@
+// Program entry, the window procedure and the rendering context set-up.
+#pragma once
+
+#include "platform/win.h"
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
+LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void SetupPixelFormat(HDC hdc);
+void SetupPalette(HDC hdc);
+void SetupGLState();
+void IdleRender();
+void CreateGameApp();
+void DestroyGameApp();

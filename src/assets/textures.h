@@ -1,0 +1,43 @@
+// BMP textures turned into display lists, and the process-wide table of them.
+#pragma once
+
+#include <cstdint>
+
+struct TextureTable {
+  enum Entry { menu = 0, body = 2, barrel = 3, sky = 4, terrain = 5, wheel = 6 };
+  unsigned int list[10] = {};
+};
+
+extern TextureTable* g_textureTable;
+
+// Makes a table entry's picture the current texture; list 0 (or no table) does nothing.
+void UseTexture(TextureTable::Entry entry);
+
+// The 40-byte header that starts the BMP header block.
+#pragma pack(push, 1)
+struct BitmapInfoHeader {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;
+  uint16_t biPlanes;
+  uint16_t biBitCount;
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(BitmapInfoHeader) == 40, "BMP header layout");
+
+class TextureLoader {
+ public:
+  // Returns a display-list name, or 0 after a message box.
+  unsigned int LoadTexture(const char* path);
+  // Raw pixel data (delete[]) and the header block through *header (delete[]), or null.
+  // *pixelBytes receives the pixel block's length.
+  uint8_t* ReadBitmap(const char* path, uint8_t** header, uint32_t* pixelBytes);
+  // The converted RGB image (delete[]), or null.
+  uint8_t* ConvertBitmap(const uint8_t* header, const uint8_t* pixels, uint32_t pixelBytes);
+};

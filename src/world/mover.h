@@ -1,0 +1,82 @@
+// Base of every moving thing: angle constants, orientation, position,
+// speeds with their per-frame steps, command state words and command queue.
+#pragma once
+
+#include "world/vector.h"
+
+// Command codes pushed into a Mover's queue, consumed one per frame.
+enum Command : int {
+  CmdNone = 5,
+  CmdSpare = 6,
+  CmdForward = 7,
+  CmdBackward = 8,
+  CmdLower = 9,
+  CmdRaise = 10,
+  CmdSlideRight = 11,
+  CmdSlideLeft = 12,
+  CmdStopMove = 13,
+  CmdTurnRight = 14,
+  CmdTurnLeft = 15,
+  CmdStopTurn = 16,
+  CmdTurretRight = 17,
+  CmdTurretLeft = 18,
+  CmdStopTurret = 19,
+  CmdPitchPlus = 20,
+  CmdPitchMinus = 21,
+  CmdStopPitch = 22,
+  CmdFire = 25,
+};
+
+struct CommandNode {
+  int code;
+  CommandNode* next;
+};
+
+// 2881 entries each: index 1440 + angle for angle -1440 ... +1440.
+extern float* g_sinTable;
+extern float* g_cosTable;
+constexpr int kTrigTableSize = 2 * 1440 + 1;
+
+class Mover {
+ public:
+  Mover();
+  ~Mover();
+
+  void Enqueue(int code);
+  int Dequeue();
+  void ApplyCommand(int code);
+  void Steer();
+  void Move();
+
+  float* BuildCosTable() const;
+  float* BuildSinTable() const;
+
+  // 0: target beyond a + b, 1: inside the sector a - b ... a + b, 2: beyond a - b.
+  int SectorTest(int a, int b, Vector3 from, Vector3 target) const;
+  int ElevationTo(float d, float y0, float y1) const;
+  int BearingTo(Vector3 from, Vector3 target) const;
+
+  double radPerUnit;
+  double pi;
+  int unitsPerTurn;
+  int halfTurn;
+  int degreeShift;
+  int baseYaw = 0;
+  int pitch = 0;
+  int heading = 0;
+  Vector3 position;
+  float step = 0.0f;
+  int turnStep = 0;
+  float speed = 0.0f;
+  int turnRate = 0;
+  int phase = 0;
+  int moveCommand;
+  int turnCommand;
+  int pitchCommand;
+  CommandNode* queueHead;
+  CommandNode* queueTail;
+};
+
+float Distance2D(float x1, float z1, float x2, float z2);
+float Distance3D(Vector3 p, Vector3 q);
+float Hypot(float a, float b);

@@ -1,0 +1,50 @@
+// Shells: fly, hit the ground or an object, explode; and the list that owns them.
+#pragma once
+
+#include <cstdint>
+
+#include "world/mover.h"
+
+class Ground;
+class Turret;
+typedef Turret WorldObject;
+
+class Shell : public Mover {
+ public:
+  Shell();
+  void SetWorld(Ground* ground, WorldObject* objects);
+  void Launch(Vector3 muzzle, AngleTriple angles);
+  int Step();
+  void Fly();
+  void Spent();
+  void Explode();
+  void FlightStep();
+  void StartExplosion();
+
+  Shell* next = nullptr;
+  Vector3 direction;
+  void (Shell::*phaseOps[3])();
+  WorldObject* objects = nullptr;
+  Ground* ground = nullptr;
+  uint32_t startTime = 0;
+  uint32_t endTime = 0;
+  int explosionTime = 3000;
+  int flightTime = 10000;
+  int armingDelay = 100;
+};
+
+class ShellList : public Mover {
+ public:
+  ShellList() = default;
+  void SetWorld(Ground* ground, WorldObject* objects);
+  void Fire(Vector3 muzzle, AngleTriple angles);
+  void Update();
+
+  Shell* head = nullptr;
+  Ground* ground = nullptr;
+  WorldObject* objects = nullptr;
+};
+
+// Display-list cached GLU shapes, drawn into the current matrix.
+void SolidSphere(double radius);
+void SolidCylinder(double radius, double height);

@@ -1,0 +1,65 @@
+// Tanks: the player's, the computer's (EnemyTank) and the title scene's.
+#pragma once
+
+#include "world/turret.h"
+
+class Tank : public Turret {
+ public:
+  Tank(int kind, int controlMode, Vector3 position);
+
+  void RunFrame() override;
+  void Start(WorldObject* objects, Ground* ground, ShellList* shells) override;
+  void GetAngles(AngleTriple& out) override;
+  void LoadModels() override;
+  virtual bool IsObstructed();
+  virtual void TankActiveFrame();
+  virtual void TankWreckFrame();
+
+  // Control routines, indexed by controlMode.
+  void EnemyFrame();
+  void PlayerFrame();
+  void ShowFrame();
+
+  void DrawTankModel();
+
+  // The computer's behaviours.
+  void MoveTurret(Vector3 target, float distance);
+  void MoveEnemy(Vector3 target, float distance);
+
+  // The player's control.
+  void Drive();
+  void HandleCommand(int code);
+  void SteerBody();
+  void MoveStep(Vector3& candidate);
+  void SteerTurret();
+
+  // Collision.
+  bool WallTest(Vector3 candidate);
+  static void TransformFace(Face& out, const Face& in, const float m[16]);
+  // The box face placed at candidate with the body's rotation, raised by 2000.
+  void PlaceBoxFace(Face& out, Vector3 candidate) const;
+  const Face* BoxFace() const;
+
+  Face lastFreeFace{};
+  void (Tank::*tankStateTable[2])() = {nullptr, nullptr};
+  FaceGroup* bodyGroups = nullptr;
+  int32_t bodyGroupCount = 0;
+  Vector3 travelDir;
+  int32_t wheelStripCount = 0;
+  Strip* wheelStrips = nullptr;
+  MeshVertex* wheelVertices = nullptr;
+  int32_t wheelVertexCount = 0;
+  void (Tank::*controlTable[3])() = {nullptr, nullptr, nullptr};
+  int turretCommand = 19;
+  int turretTurnRate = 0;
+  Vector3 turretMount;
+  int barrelPitch = 0;
+  int turretHeading = 0;
+  AngleTriple shotAngles;
+};
+
+class EnemyTank : public Tank {
+ public:
+  EnemyTank(int kind, int controlMode, Vector3 position);
+  void Start(WorldObject* objects, Ground* ground, ShellList* shells) override;
+};

@@ -1,0 +1,55 @@
+// The world object interface and its root class, the stationary turret.
+// Every world object carries a turret; tanks derive from it.
+#pragma once
+
+#include "assets/mesh_files.h"
+#include "world/mover.h"
+
+class Ground;
+class ShellList;
+class Turret;
+typedef Turret WorldObject;
+
+class Turret : public Mover {
+ public:
+  Turret(int kind, int controlMode, Vector3 position);
+  virtual ~Turret() = default;
+
+  // Virtual slots, in order.
+  virtual void RunFrame();
+  virtual void Start(WorldObject* objects, Ground* ground, ShellList* shells);
+  virtual void GetPosition(Vector3& out);
+  virtual void GetAngles(AngleTriple& out);
+  virtual void LoadModels();
+  virtual void ActiveFrame(float distance);
+  virtual void WreckFrame(float distance);
+
+  bool TakeHit(Vector3 point);
+  void MoveTurret(float distance);
+  void AimLine(Vector3 from, float length, int heading, int elevation);
+  void FireAttempt(Vector3 start, AngleTriple angles);
+  // The turret body and barrel at p, with the turret's own heading and pitch.
+  void DrawTurretModel(Vector3 p);
+
+  WorldObject* next = nullptr;
+  void (Turret::*stateTable[2])(float) = {nullptr, nullptr};
+  int hitPoints = 0;
+  int kind = 0;
+  int controlMode = 0;
+  int state = 0;
+  float attackRange = 0.0f;
+  float viewRange = 0.0f;
+  WorldObject* objects = nullptr;
+  Ground* ground = nullptr;
+  ShellList* shells = nullptr;
+  int reloadTime = 0;
+  uint32_t lastShotTry = 0;
+  uint32_t nextShotTime = 0;
+  Vector3 barrelPivot;
+  FaceGroup* boxGroups = nullptr;
+  int32_t boxGroupCount = 0;
+  int32_t turretStripCount = 0;
+  Strip* turretStrips = nullptr;
+  MeshVertex* turretVertices = nullptr;
+  int32_t turretVertexCount = 0;
+};

@@ -1,0 +1,19 @@
+#include "support/message_boxes.h"
+
+namespace {
+std::vector<testing_boxes::Box> g_boxes;
+
+int Record(HWND owner, const char* text, const char* caption, UINT type) {
+  g_boxes.push_back({owner, text ? text : "(null)", caption ? caption : "(null)", type});
+  return IDOK;
+}
+}  // namespace
+
+testing_boxes::Scope::Scope() {
+  g_boxes.clear();
+  platform::SetMessageBoxHook(Record);
+}
+
+testing_boxes::Scope::~Scope() { platform::SetMessageBoxHook(nullptr); }
+
+const std::vector<testing_boxes::Box>& testing_boxes::Scope::boxes() const { return g_boxes; }

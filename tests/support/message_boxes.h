@@ -1,0 +1,22 @@
+// Records message boxes instead of showing them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+namespace testing_boxes {
+struct Box {
+  HWND owner;
+  std::string text;
+  std::string caption;  // "(null)" when none was given
+  UINT type;
+};
+// Installs the recorder and clears what it holds; the destructor of Scope removes it.
+struct Scope {
+  Scope();
+  ~Scope();
+  const std::vector<Box>& boxes() const;
+};
+}  // namespace testing_boxes
