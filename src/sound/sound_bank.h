@@ -12,6 +12,10 @@ struct AudioBuffer;
 class SoundBank {
  public:
   explicit SoundBank(HWND window);
+  // The game never destroys its bank; tests do, and the device goes with it.
+  ~SoundBank();
+  SoundBank(const SoundBank&) = delete;
+  SoundBank& operator=(const SoundBank&) = delete;
   bool IsAvailable() const;
   int CreateBuffer(WaveFile& wave);
   bool FillBuffer(WaveFile& wave, int id);

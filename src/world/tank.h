@@ -21,6 +21,11 @@ class Tank : public Turret {
   void ShowFrame();
 
   void DrawTankModel();
+  // The turret and barrel on the body, the turret raised by `rise` above its mount.
+  void DrawTankTurret(float rise);
+  // The start values shared by the player's, the shown and the computer's tanks.
+  void StartTank(int startHitPoints, int startReloadTime, int startTurretTurnRate, float startSpeed,
+                 WorldObject* objectList, Ground* sceneGround, ShellList* shellList);
 
   // The computer's behaviours.
   void MoveTurret(Vector3 target, float distance);

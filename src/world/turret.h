@@ -30,6 +30,11 @@ class Turret : public Mover {
   void FireAttempt(Vector3 start, AngleTriple angles);
   // The turret body and barrel at p, with the turret's own heading and pitch.
   void DrawTurretModel(Vector3 p);
+  // Reads a vertex file, an order file and the element files of strips 0 and 1.
+  void LoadTurretModel(const char* vertexPath, const char* orderPath, const char* turretPath,
+                       const char* barrelPath);
+  // Strip i of the turret model (0 body, 1 barrel), when it was read.
+  void DrawTurretStrip(int i) const;
 
   WorldObject* next = nullptr;
   void (Turret::*stateTable[2])(float) = {nullptr, nullptr};

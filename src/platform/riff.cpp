@@ -1,0 +1,99 @@
+#include "platform/riff.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+uint32_t ReadLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Chunks are word aligned: an odd-sized chunk is followed by one pad byte.
+long PaddedEnd(const RiffChunk& chunk) { return chunk.end + static_cast<long>(chunk.size & 1u); }
+}  // namespace
+
+RiffReader::~RiffReader() { Close(); }
+
+bool RiffReader::Open(const char* path) {
+  Close();
+  file_ = std::fopen(path, "rb");
+  if (!file_) return false;
+  if (std::fseek(file_, 0, SEEK_END) != 0 || (fileSize_ = std::ftell(file_)) < 0 ||
+      std::fseek(file_, 0, SEEK_SET) != 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void RiffReader::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  fileSize_ = 0;
+}
+
+bool RiffReader::Seek(long offset) { return file_ && std::fseek(file_, offset, SEEK_SET) == 0; }
+
+// Reads the 8-byte header at the current position; it must lie before `limit`.
+bool RiffReader::ReadHeader(RiffChunk* chunk, long limit) {
+  long at = std::ftell(file_);
+  if (at < 0 || at + 8 > limit) return false;
+  uint8_t header[8];
+  if (std::fread(header, 1, sizeof header, file_) != sizeof header) return false;
+  chunk->id = ReadLE32(header);
+  chunk->size = ReadLE32(header + 4);
+  chunk->formType = 0;
+  chunk->dataOffset = at + 8;
+  chunk->end = chunk->dataOffset + static_cast<long>(chunk->size);
+  return true;
+}
+
+bool RiffReader::DescendRiff(RiffChunk* chunk, uint32_t formType) {
+  if (!Seek(0)) return false;
+  RiffChunk found;
+  while (ReadHeader(&found, fileSize_)) {
+    if (found.id == kRiffId && found.size >= 4) {
+      uint8_t form[4];
+      if (std::fread(form, 1, sizeof form, file_) != sizeof form) return false;
+      if (ReadLE32(form) == formType) {
+        found.formType = formType;
+        found.dataOffset += 4;
+        *chunk = found;
+        return true;
+      }
+    }
+    // A RIFF cut short by the end of the file is still searched; any other chunk
+    // must fit, or what follows it cannot be found.
+    long next = PaddedEnd(found);
+    if (found.end > fileSize_ || !Seek(std::min(next, fileSize_))) return false;
+  }
+  return false;
+}
+
+bool RiffReader::DescendChunk(RiffChunk* chunk, const RiffChunk* parent, uint32_t id) {
+  if (!file_) return false;
+  long limit = parent ? std::min(parent->end, fileSize_) : fileSize_;
+  RiffChunk found;
+  while (ReadHeader(&found, limit)) {
+    if (found.id == id) {
+      *chunk = found;
+      return true;
+    }
+    // A passed-over chunk that runs past its parent hides everything after it.
+    if (found.end > limit || !Seek(std::min(PaddedEnd(found), limit))) return false;
+  }
+  return false;
+}
+
+bool RiffReader::Ascend(const RiffChunk& chunk) { return Seek(PaddedEnd(chunk)); }
+
+long RiffReader::Read(void* dest, long bytes) {
+  if (!file_ || bytes < 0) return -1;
+  size_t got = std::fread(dest, 1, static_cast<size_t>(bytes), file_);
+  if (std::ferror(file_)) return -1;
+  return static_cast<long>(got);
+}
+
+}  // namespace platform

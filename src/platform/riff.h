@@ -1,0 +1,62 @@
+// RIFF chunk reading for the WAV loader: open a file, descend into chunks by id
+// (a RIFF of a given form, or a child chunk searched from the current position),
+// read their bytes and ascend past them. Plain stdio underneath; no SDL.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
+         static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+}
+
+constexpr uint32_t kRiffId = MakeFourCC('R', 'I', 'F', 'F');
+constexpr uint32_t kListId = MakeFourCC('L', 'I', 'S', 'T');
+
+struct RiffChunk {
+  uint32_t id = 0;
+  uint32_t size = 0;      // as declared in the chunk header
+  uint32_t formType = 0;  // RIFF and LIST chunks only
+  long dataOffset = 0;    // file offset of the chunk's data (after the form type for RIFF/LIST)
+  long end = 0;           // file offset just past the data, padding excluded; may lie past the file
+};
+
+class RiffReader {
+ public:
+  RiffReader() = default;
+  ~RiffReader();
+  RiffReader(const RiffReader&) = delete;
+  RiffReader& operator=(const RiffReader&) = delete;
+
+  bool Open(const char* path);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  long FileSize() const { return fileSize_; }
+
+  // Finds, among the top-level chunks from the start of the file, a RIFF chunk of
+  // the given form type and leaves the position at the start of its contents.
+  bool DescendRiff(RiffChunk* chunk, uint32_t formType);
+  // Finds a chunk with the given id from the current position to the end of the
+  // parent's contents (or of the file), passing over other chunks; leaves the
+  // position at the start of its data.
+  bool DescendChunk(RiffChunk* chunk, const RiffChunk* parent, uint32_t id);
+  // Moves past the chunk's data and its pad byte.
+  bool Ascend(const RiffChunk& chunk);
+  // Reads up to `bytes` bytes from the current position; returns the count read,
+  // which is short only at the end of the file, or -1 on an error.
+  long Read(void* dest, long bytes);
+
+ private:
+  bool ReadHeader(RiffChunk* chunk, long limit);
+  bool Seek(long offset);
+
+  std::FILE* file_ = nullptr;
+  long fileSize_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#include "world/camera.h"
+
+#include <GL/gl.h>
+
+#include "app/frame_clock.h"
+#include "world/turret.h"
+
+namespace {
+constexpr float kCameraSpeed = 40.0f;  // units per ms, free view
+constexpr int kCameraTurnRate = 2;     // angle units per ms
+constexpr float kStartHeight = -2000.0f;
+constexpr float kEyeHeight = 5000.0f;    // modes 0 and 1
+constexpr float kOrbitHeight = 4000.0f;  // modes 3 and 4
+constexpr float kChaseDistance = -13000.0f;
+constexpr float kOrbitDistance = -15000.0f;
+constexpr unsigned kOrbitSlowdown = 20;  // the orbit turns a twentieth of the free turn rate
+}  // namespace
+
+Camera::Camera() {
+  speed = kCameraSpeed;
+  turnRate = kCameraTurnRate;
+  step = static_cast<float>(g_frameClock.frameTime) * speed;
+  turnStep = static_cast<int>(g_frameClock.frameTime) * turnRate;
+  position = {0.0f, kStartHeight, 0.0f};
+  baseYaw = pitch = heading = 0;
+  viewMode = 3;
+  viewOps[0] = &Camera::ViewAtTarget;
+  viewOps[1] = &Camera::ViewChase;
+  viewOps[2] = &Camera::ViewFree;
+  viewOps[3] = &Camera::ViewOrbit;
+  viewOps[4] = &Camera::ViewOrbit;
+}
+
+void Camera::SetTarget(WorldObject* object) { target = object; }
+
+void Camera::ApplyView() { (this->*viewOps[viewMode])(); }
+
+void Camera::PlaceBehind(float d, WorldObject* object) {
+  Vector3 p;
+  AngleTriple angles;
+  object->GetPosition(p);
+  object->GetAngles(angles);
+  const int h = angles.heading;
+  position.x = -(p.x + d * g_sinTable[unitsPerTurn + h]);
+  position.y = -kEyeHeight;
+  position.z = -(p.z + d * g_cosTable[unitsPerTurn + h]);
+  heading = halfTurn - h;
+}
+
+void Camera::StandardOrientation() {
+  glRotatef(static_cast<float>(baseYaw >> degreeShift), 0.0f, 1.0f, 0.0f);
+  glRotatef(static_cast<float>(pitch >> degreeShift), 1.0f, 0.0f, 0.0f);
+  glRotatef(static_cast<float>((heading - baseYaw) >> degreeShift), 0.0f, 1.0f, 0.0f);
+  glTranslatef(position.x, position.y, position.z);
+}
+
+void Camera::ViewAtTarget() {
+  PlaceBehind(0.0f, target);
+  StandardOrientation();
+}
+
+void Camera::ViewChase() {
+  PlaceBehind(kChaseDistance, target);
+  StandardOrientation();
+}
+
+void Camera::ViewFree() {
+  ApplyCommand(Dequeue());
+  Steer();
+  Move();
+  StandardOrientation();
+}
+
+void Camera::PlaceOrbit(Vector3& out, float d, WorldObject* object) {
+  turnStep =
+      static_cast<int>(static_cast<unsigned>(turnRate) * g_frameClock.frameTime / kOrbitSlowdown);
+  Vector3 p;
+  object->GetPosition(p);
+  out.x = -(p.x - d * g_sinTable[unitsPerTurn + heading]);
+  out.y = -kOrbitHeight;
+  out.z = -(p.z - d * g_cosTable[unitsPerTurn + heading]);
+  heading = (heading + turnStep) % unitsPerTurn;
+}
+
+void Camera::ViewOrbit() {
+  Vector3 out;
+  PlaceOrbit(out, kOrbitDistance, target);
+  // The rotation already uses the advanced heading; the translation was taken before it.
+  glRotatef(static_cast<float>(((-heading) % unitsPerTurn) >> degreeShift), 0.0f, 1.0f, 0.0f);
+  glTranslatef(out.x, out.y, out.z);
+}

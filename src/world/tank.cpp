@@ -1,0 +1,169 @@
+#include "world/tank.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "app/frame_clock.h"
+#include "app/globals.h"
+#include "assets/textures.h"
+
+namespace {
+constexpr float kTankRange = 100000.0f;
+constexpr Vector3 kTurretMount = {0.0f, 2000.0f, 0.0f};
+constexpr Vector3 kTankBarrelPivot = {0.0f, 750.0f, 0.0f};
+constexpr float kWreckTurretRise = 2000.0f;  // the turret is blown off the hull
+constexpr int kTankTurnRate = 1;
+
+constexpr int kPlayerHitPoints = 20;
+constexpr int kPlayerReloadTime = 2000;
+constexpr int kPlayerTurretTurnRate = 2;
+constexpr float kPlayerSpeed = 5.0f;
+
+constexpr int kEnemyHitPoints = 3;
+constexpr int kEnemyReloadTime = 4000;
+constexpr int kEnemyTurretTurnRate = 4;
+constexpr float kEnemySpeed = 7.0f;
+
+constexpr int kControlModes = 3;
+}  // namespace
+
+Tank::Tank(int kindCode, int mode, Vector3 where) : Turret(kindCode, mode, where) {
+  tankStateTable[0] = &Tank::TankActiveFrame;
+  tankStateTable[1] = &Tank::TankWreckFrame;
+  bodyGroups = nullptr;
+  bodyGroupCount = 0;
+  position = where;  // a tank's origin is its foot: no turret rise
+  controlTable[0] = &Tank::EnemyFrame;
+  controlTable[1] = &Tank::PlayerFrame;
+  controlTable[2] = &Tank::ShowFrame;
+}
+
+void Tank::RunFrame() {
+  const auto frame = tankStateTable[state];
+  (this->*frame)();
+}
+
+void Tank::Start(WorldObject* objectList, Ground* sceneGround, ShellList* shellList) {
+  StartTank(kPlayerHitPoints, kPlayerReloadTime, kPlayerTurretTurnRate, kPlayerSpeed, objectList,
+            sceneGround, shellList);
+}
+
+void Tank::StartTank(int startHitPoints, int startReloadTime, int startTurretTurnRate,
+                     float startSpeed, WorldObject* objectList, Ground* sceneGround,
+                     ShellList* shellList) {
+  hitPoints = startHitPoints;
+  reloadTime = startReloadTime;
+  lastShotTry = 0;
+  nextShotTime = 0;
+  // The collision probe of the last free placement owns its four corners.
+  lastFreeFace.vertices = new MeshVertex[4]();
+  lastFreeFace.vertexCount = 4;
+  viewRange = kTankRange;
+  turretMount = kTurretMount;
+  barrelPivot = kTankBarrelPivot;
+  barrelPitch = 0;
+  turretHeading = 0;
+  shotAngles = {0, 0, 0};
+  turretTurnRate = startTurretTurnRate;
+  speed = startSpeed;
+  turnRate = kTankTurnRate;
+  step = static_cast<float>(g_frameClock.frameTime) * speed;
+  turnStep = static_cast<int>(g_frameClock.frameTime);
+  travelDir = {0.0f, 0.0f, 0.0f};
+  baseYaw = pitch = heading = 0;
+  turretCommand = CmdStopTurret;
+  LoadModels();
+  objects = objectList;
+  ground = sceneGround;
+  shells = shellList;
+  PlaceBoxFace(lastFreeFace, position);
+}
+
+void Tank::GetAngles(AngleTriple& out) {
+  out = {baseYaw, pitch, (heading + turretHeading) % unitsPerTurn};
+}
+
+void Tank::LoadModels() {
+  LoadTurretModel("obj/tank/stank/turret1_v1.txt", "obj/tank/stank/turret1_o1.txt",
+                  "obj/tank/stank/turret1_e1.txt", "obj/tank/stank/barrel1_e1.txt");
+  bodyGroups = ReadMeshFile("obj/tank/stank/tank1.txt", &bodyGroupCount);
+  boxGroups = ReadMeshFile("obj/tank/stank/tank1box.txt", &boxGroupCount);
+  if (!bodyGroups) {
+    MessageBoxA(g_hWnd, "car/Tank1.txt", "화일 읽기 실패", MB_ICONHAND);
+    ExitProcess(1);
+  }
+  wheelVertices = ReadVertexFile("obj/tank/stank/wheel_v.txt", &wheelVertexCount);
+  wheelStrips = ReadOrderFile("obj/tank/stank/wheel_o.txt", &wheelStripCount);
+  if (!wheelStrips) return;
+  for (int32_t i = 0; i < wheelStripCount; ++i) {
+    // Sized for any int, so no strip number can overrun the name.
+    char name[64];
+    std::snprintf(name, sizeof name, "obj/tank/stank/wheel_e%d.txt", static_cast<int>(i));
+    wheelStrips[i].indices = ReadElementFile(name, &wheelStrips[i].indexCount);
+  }
+}
+
+void Tank::TankActiveFrame() {
+  if (controlMode < 0 || controlMode >= kControlModes) return;
+  const auto control = controlTable[controlMode];
+  (this->*control)();
+}
+
+void Tank::ShowFrame() {
+  glPushMatrix();
+  glTranslatef(position.x, position.y, position.z);
+  glRotatef(static_cast<float>(heading >> degreeShift), 0.0f, 1.0f, 0.0f);
+  DrawTankModel();
+  glPopMatrix();
+}
+
+void Tank::DrawTankModel() {
+  UseTexture(TextureTable::wheel);
+  if (wheelVertices && wheelStrips) {
+    DrawStrips(GL_TRIANGLE_STRIP, wheelVertices, wheelVertexCount, wheelStrips, wheelStripCount);
+  }
+  UseTexture(TextureTable::body);
+  // Only the first group of the body file is drawn; later groups are read and kept.
+  if (bodyGroups && bodyGroupCount > 0) DrawFaces(bodyGroups[0].faces, bodyGroups[0].faceCount);
+  DrawTankTurret(0.0f);
+}
+
+void Tank::DrawTankTurret(float rise) {
+  if (turretVertices) glInterleavedArrays(GL_T2F_N3F_V3F, 0, turretVertices);
+  glTranslatef(turretMount.x, turretMount.y + rise, turretMount.z);
+  glRotatef(static_cast<float>(turretHeading >> degreeShift), 0.0f, 1.0f, 0.0f);
+  UseTexture(TextureTable::body);
+  DrawTurretStrip(0);
+  glTranslatef(barrelPivot.x, barrelPivot.y, barrelPivot.z);
+  glRotatef(static_cast<float>(-(barrelPitch >> degreeShift)), 1.0f, 0.0f, 0.0f);
+  UseTexture(TextureTable::barrel);
+  DrawTurretStrip(1);
+}
+
+void Tank::TankWreckFrame() {
+  Vector3 t;
+  objects->GetPosition(t);
+  const float d = Distance2D(position.x, position.z, t.x, t.z);
+  if (d > viewRange) {
+    travelDir.x = travelDir.z = 0.0f;
+    return;
+  }
+  glPushMatrix();
+  glTranslatef(position.x, position.y, position.z);
+  glRotatef(static_cast<float>(heading >> degreeShift), 0.0f, 1.0f, 0.0f);
+  // The hull keeps its own paint rather than whatever texture was left current.
+  UseTexture(TextureTable::body);
+  if (bodyGroups && bodyGroupCount > 0) DrawFaces(bodyGroups[0].faces, bodyGroups[0].faceCount);
+  DrawTankTurret(kWreckTurretRise);
+  glPopMatrix();
+}
+
+EnemyTank::EnemyTank(int kindCode, int mode, Vector3 where) : Tank(kindCode, mode, where) {}
+
+void EnemyTank::Start(WorldObject* objectList, Ground* sceneGround, ShellList* shellList) {
+  tankStateTable[0] = &Tank::TankActiveFrame;
+  tankStateTable[1] = &Tank::TankWreckFrame;
+  StartTank(kEnemyHitPoints, kEnemyReloadTime, kEnemyTurretTurnRate, kEnemySpeed, objectList,
+            sceneGround, shellList);
+}

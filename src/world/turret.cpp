@@ -1,0 +1,191 @@
+#include "world/turret.h"
+
+#include <GL/gl.h>
+
+#include "app/frame_clock.h"
+#include "app/globals.h"
+#include "assets/textures.h"
+#include "world/shell.h"
+
+namespace {
+constexpr float kFootToOrigin = 4000.0f;  // the file gives the foot; the model's origin is higher
+constexpr float kAimPointRise = 2000.0f;  // GetPosition: the point others aim at
+constexpr float kWreckRise = 2000.0f;
+constexpr float kHitRadius = 4000.0f;
+constexpr float kNearLimit = 3000.0f;  // closer than this the turret cannot depress its gun
+constexpr float kAimLineLength = 20000.0f;
+
+constexpr int kTurretHitPoints = 5;
+constexpr int kTurretReloadTime = 1500;
+constexpr float kTurretBarrelPivotY = 1500.0f;
+constexpr float kTurretRange = 100000.0f;
+constexpr float kTurretSpeed = 5.0f;
+constexpr int kTurretTurnRate = 1;
+
+constexpr int kSectorBeyondPlus = 0;
+constexpr int kSectorInside = 1;
+constexpr int kSectorBeyondMinus = 2;
+}  // namespace
+
+Turret::Turret(int kindCode, int mode, Vector3 where) {
+  position = {where.x, where.y + kFootToOrigin, where.z};
+  next = nullptr;
+  kind = kindCode;
+  controlMode = mode;
+  state = 0;
+}
+
+void Turret::RunFrame() {
+  Vector3 t;
+  objects->GetPosition(t);
+  const float d = Distance2D(position.x, position.z, t.x, t.z);
+  if (d < viewRange) (this->*stateTable[state])(d);
+}
+
+void Turret::Start(WorldObject* objectList, Ground* sceneGround, ShellList* shellList) {
+  hitPoints = kTurretHitPoints;
+  reloadTime = kTurretReloadTime;
+  lastShotTry = 0;
+  nextShotTime = 0;
+  barrelPivot = {0.0f, kTurretBarrelPivotY, 0.0f};
+  attackRange = kTurretRange;
+  viewRange = kTurretRange;
+  speed = kTurretSpeed;
+  turnRate = kTurretTurnRate;
+  step = static_cast<float>(g_frameClock.frameTime) * speed;
+  turnStep = static_cast<int>(g_frameClock.frameTime);
+  baseYaw = pitch = heading = 0;
+  stateTable[0] = &Turret::ActiveFrame;
+  stateTable[1] = &Turret::WreckFrame;
+  LoadModels();
+  objects = objectList;
+  ground = sceneGround;
+  shells = shellList;
+}
+
+void Turret::GetPosition(Vector3& out) {
+  out = {position.x, position.y + kAimPointRise, position.z};
+}
+
+void Turret::GetAngles(AngleTriple& out) { out = {baseYaw, pitch, heading}; }
+
+void Turret::LoadModels() {
+  LoadTurretModel("obj/turret/turret1_v1.txt", "obj/turret/turret1_o1.txt",
+                  "obj/turret/turret1_e1.txt", "obj/turret/barrel1_e1.txt");
+}
+
+void Turret::LoadTurretModel(const char* vertexPath, const char* orderPath, const char* turretPath,
+                             const char* barrelPath) {
+  turretVertices = ReadVertexFile(vertexPath, &turretVertexCount);
+  turretStrips = ReadOrderFile(orderPath, &turretStripCount);
+  // Only the body and the barrel exist, whatever the order file declares; an order file
+  // with fewer lines leaves the missing strips out instead of writing past its array.
+  const char* elementPaths[2] = {turretPath, barrelPath};
+  for (int i = 0; i < 2; ++i) {
+    if (turretStrips && i < turretStripCount) {
+      turretStrips[i].indices = ReadElementFile(elementPaths[i], &turretStrips[i].indexCount);
+    }
+  }
+}
+
+void Turret::ActiveFrame(float distance) {
+  MoveTurret(distance);
+  DrawTurretModel(position);
+}
+
+void Turret::WreckFrame(float distance) {
+  DrawTurretModel({position.x, position.y + kWreckRise, position.z});
+}
+
+bool Turret::TakeHit(Vector3 point) {
+  if (Distance3D(point, position) < kHitRadius) {
+    --hitPoints;
+    if (hitPoints <= 0) state = 1;
+    return true;
+  }
+  return false;
+}
+
+void Turret::MoveTurret(float distance) {
+  const int full = turnRate * static_cast<int>(g_frameClock.frameTime);
+  const int half = full >> 1;
+  const Vector3 p = {position.x, position.y + barrelPivot.y, position.z};
+  Vector3 t;
+  objects->GetPosition(t);
+  if (distance < kNearLimit || distance > attackRange) return;
+
+  switch (SectorTest(heading, half, p, t)) {
+    case kSectorBeyondPlus:
+      heading += half;
+      break;
+    case kSectorBeyondMinus:
+      heading -= half;
+      break;
+    case kSectorInside:
+      heading = BearingTo(p, t);  // within half a step: snap onto the target
+      break;
+    default:
+      MessageBoxA(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
+      ExitProcess(1);
+  }
+  heading %= unitsPerTurn;
+
+  const int e = ElevationTo(distance, p.y, t.y);
+  if (pitch > e + full) {
+    pitch = (pitch - full) % unitsPerTurn;
+  } else if (pitch < e - full) {
+    pitch = (pitch + full) % unitsPerTurn;
+  } else {
+    pitch = e;
+  }
+
+  AimLine(p, kAimLineLength, heading, pitch);
+  FireAttempt(p, {baseYaw, pitch, heading});
+}
+
+void Turret::AimLine(Vector3 from, float length, int h, int a) {
+  const float ca = g_cosTable[unitsPerTurn + a];
+  const float sa = g_sinTable[unitsPerTurn + a];
+  const Vector3 e = {from.x + length * ca * g_sinTable[unitsPerTurn + h], from.y + length * sa,
+                     from.z + length * ca * g_cosTable[unitsPerTurn + h]};
+  glColor3ub(255, 255, 0);
+  glLineWidth(5.0f);
+  glLineStipple(50, 0x00FF);
+  glEnable(GL_LINE_STIPPLE);
+  glBegin(GL_LINES);
+  glVertex3f(from.x, from.y, from.z);
+  glVertex3f(e.x, e.y, e.z);
+  glEnd();
+  glLineWidth(1.0f);
+  glDisable(GL_LINE_STIPPLE);
+  glColor3ub(255, 255, 255);
+}
+
+void Turret::FireAttempt(Vector3 start, AngleTriple angles) {
+  lastShotTry = g_frameClock.currentTime;
+  if (nextShotTime < lastShotTry) {
+    nextShotTime = lastShotTry + static_cast<uint32_t>(reloadTime);
+    // A scene without a shell list (the title) has nothing to launch into.
+    if (shells) shells->Fire(start, angles);
+  }
+}
+
+void Turret::DrawTurretStrip(int i) const {
+  if (!turretVertices || !turretStrips || i >= turretStripCount) return;
+  if (!turretStrips[i].indices) return;
+  DrawStrip(GL_TRIANGLE_STRIP, turretStrips[i], turretVertexCount);
+}
+
+void Turret::DrawTurretModel(Vector3 p) {
+  glPushMatrix();
+  if (turretVertices) glInterleavedArrays(GL_T2F_N3F_V3F, 0, turretVertices);
+  glTranslatef(p.x, p.y, p.z);
+  glRotatef(static_cast<float>(heading >> degreeShift), 0.0f, 1.0f, 0.0f);
+  UseTexture(TextureTable::body);
+  DrawTurretStrip(0);
+  glTranslatef(barrelPivot.x, barrelPivot.y, barrelPivot.z);
+  glRotatef(static_cast<float>(-(pitch >> degreeShift)), 1.0f, 0.0f, 0.0f);
+  UseTexture(TextureTable::barrel);
+  DrawTurretStrip(1);
+  glPopMatrix();
+}

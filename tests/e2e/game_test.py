@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""End-to-end cases of the game: the real binary under its own X server, keys
+from outside, pictures and exit codes checked as a player would see them.
+
+    game_test.py --game BIN --source REPO [--artifacts DIR] CASE...
+"""
+
+import argparse
+import os
+import sys
+import time
+import traceback
+
+from harness import (GAME_H, GAME_W, TITLE, Game, WorkDir, XServer, check, read_bmp, run,
+                     wait_until)
+import listen
+import screen
+
+CASES = {}
+
+
+def case(**setup):
+    """Registers a case; `setup` names the changes to its working directory
+    (replace: a function of the data tree giving {path: content}; remove: paths)
+    and extra environment for the game."""
+
+    def register(fn):
+        CASES[fn.__name__] = (fn, setup)
+        return fn
+
+    return register
+
+
+class Session:
+    """One case's X server, working directory and game, torn down together."""
+
+    def __init__(self, opts, name, replace=None, remove=(), env=None):
+        self.opts, self.name = opts, name
+        self.x = XServer()
+        data = os.path.join(opts.source, "data")
+        self.work = WorkDir(opts.source, replace(data) if replace else None, remove)
+        env = {k: v.format(work=self.work.path) for k, v in (env or {}).items()}
+        self.game = Game(opts.game, self.work, self.x, env)
+        self.shots = 0
+
+    def close(self):
+        self.game.close()
+        self.work.close()
+        self.x.close()
+
+    def keep(self, image, label):
+        """Saves a picture for a person to look at (and for the README's screenshot)."""
+        if self.opts.artifacts:
+            folder = os.path.join(self.opts.artifacts, self.name)
+            os.makedirs(folder, exist_ok=True)
+            self.shots += 1
+            image.save_ppm(os.path.join(folder, "%02d-%s.ppm" % (self.shots, label)))
+        return image
+
+    def settle(self, label, seconds=0.4):
+        time.sleep(seconds)
+        return self.keep(self.game.shot(), label)
+
+    def title_screen(self):
+        """Waits for the window and a first title picture with its menu drawn."""
+        self.game.find_window()
+        picture = wait_until(lambda: screen.menu_state(self.game.shot(), self.menu_image()) is not None
+                             and self.game.shot(), 15, interval=0.2)
+        check(picture, "the title menu never appeared")
+        return self.keep(picture, "title")
+
+    def menu_image(self):
+        if not hasattr(self, "_menu"):
+            self._menu = read_bmp(self.work.read("menu/ok.bmp"))
+        return self._menu
+
+
+@case()
+def start_and_quit(s):
+    """The window as the player gets it, and Esc on the title ends the program."""
+    s.game.find_window()
+    info = s.game.window_info()
+    check((info["Absolute upper-left X"], info["Absolute upper-left Y"]) == ("0", "0"),
+          "window not at (0, 0): %s" % info)
+    check((info["Width"], info["Height"]) == (str(GAME_W), str(GAME_H)),
+          "window not %dx%d: %s" % (GAME_W, GAME_H, info))
+    check(info["Border width"] == "0", "window has a border: %s" % info)
+    check(info["Map State"] == "IsViewable", "window not shown: %s" % info)
+    check(s.game.window_title() == TITLE, "title is %r" % s.game.window_title())
+    s.game.key("Escape")
+    check(s.game.wait_exit() == 0, "exit code %s after Esc" % s.game.proc.returncode)
+
+
+@case()
+def title_menu(s):
+    """The title shows the first item highlighted and the frame-rate line; the
+    menu keys toggle the highlight; Enter on the first item starts play."""
+    picture = s.title_screen()
+    check(screen.menu_state(picture, s.menu_image()) == 1, "first item not highlighted")
+    check(screen.has_frame_rate_line(picture), "no frame-rate line on the title")
+    for key, expected in (("Down", 0), ("Down", 1), ("Up", 0), ("KP_Down", 1)):
+        s.game.key(key)
+        picture = s.settle("after-" + key)
+        state = screen.menu_state(picture, s.menu_image())
+        check(state == expected, "after %s the highlight is %s, expected %s" % (key, state, expected))
+    s.game.key("Return")
+    picture = s.settle("play", 1.0)
+    check(screen.menu_state(picture, s.menu_image()) is None, "the menu is still shown in play")
+    check(screen.has_frame_rate_line(picture), "no frame-rate line in play")
+    hit_points = screen.read_hit_points(picture)
+    check(hit_points == "20", "the hit-point line reads %r" % hit_points)
+
+
+def player_alone(data):
+    """The play list with nothing but the player's tank: a quiet scene in which
+    every change of the picture and every sound is the player's doing."""
+    title, entries = object_list(data)
+    tank = [e for e in entries if e[1] == 0][-1]
+    return {"obj-list/obj-list.txt": format_object_list(title, [tank])}
+
+
+def turrets_around_player(data):
+    """The play list with a row of turrets a short shot ahead of the player."""
+    title, entries = object_list(data)
+    label, _, x, y, z = [e for e in entries if e[1] == 0][-1]
+    row = [("turret %d" % i, 2, x + (i - 5) * 2500.0, y, z + 25000.0) for i in range(11)]
+    return {"obj-list/obj-list.txt": format_object_list(title, [(label, 0, x, y, z)] + row)}
+
+
+def object_list(data):
+    with open(os.path.join(data, "obj-list", "obj-list.txt"), encoding="latin-1") as f:
+        lines = [line.rstrip("\r\n") for line in f]
+    title, rest = lines[0], [line for line in lines[1:] if line.strip()]
+    count = int(rest[0].split()[0])
+    entries, i = [], 1
+    for _ in range(count):
+        label, values = rest[i], rest[i + 1].split()
+        entries.append((label, int(values[0]), *(float(v) for v in values[1:4])))
+        i += 2
+    return title, entries
+
+
+def format_object_list(title, entries):
+    lines = [title, "%d" % len(entries)]
+    for label, kind, x, y, z in entries:
+        lines += [label, "%d %.1f %.1f %.1f" % (kind, x, y, z)]
+    return "\n".join(lines) + "\n"
+
+
+@case(replace=player_alone,
+      env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "{work}/sound.raw"})
+def drive_and_fire(s):
+    """Holding Up moves the view with the tank, releasing it stops it; Space fires
+    and the firing sound is what comes out of the speakers."""
+    s.title_screen()
+    s.game.key("Return")
+    before = [s.settle("standing", 1.0), s.settle("standing")]
+    check(screen.scene_change(*before) < screen.STILL,
+          "the picture changes while the tank stands: %.3f" % screen.scene_change(*before))
+    s.game.keydown("Up")
+    try:
+        driving = [s.settle("driving", 0.5), s.settle("driving")]
+    finally:
+        s.game.keyup("Up")
+    check(screen.scene_change(*driving) > screen.MOVING,
+          "the picture hardly changes while Up is held: %.3f" % screen.scene_change(*driving))
+    after = [s.settle("stopped"), s.settle("stopped")]
+    check(screen.scene_change(*after) < screen.STILL,
+          "the picture still changes after Up was released: %.3f" % screen.scene_change(*after))
+
+    sound_file = os.path.join(s.work.path, "sound.raw")
+    heard = listen.read_output(sound_file)
+    check(len(heard) > listen.OUTPUT_RATE, "the disk audio output hardly grows: %d samples" % len(heard))
+    check(listen.peak(heard) < 64, "the quiet scene was not silent before firing")
+    fired_at = len(heard)
+    s.game.key("space")
+    time.sleep(1.5)
+    s.settle("fired", 0)
+    heard = listen.read_output(sound_file)
+    onset = listen.first_loud(heard, 1024)
+    check(onset is not None, "nothing was heard after Space")
+    delay = (onset - fired_at) / listen.OUTPUT_RATE
+    check(-0.1 < delay < 1.0, "the sound began %.2f s after Space" % delay)
+    firing = listen.match(heard, onset, listen.read_wav(s.work.read("wave/turret.wav")))
+    explosion = listen.match(heard, onset, listen.read_wav(s.work.read("wave/explode.wav")))
+    check(firing > 0.6 and firing > explosion,
+          "what was heard matches the firing sound by %.2f, the explosion by %.2f"
+          % (firing, explosion))
+
+
+@case()
+def escape_then_quit(s):
+    """Esc in play returns to the title with the second item highlighted, so
+    Enter closes the window and the program ends with exit code 0."""
+    s.title_screen()
+    s.game.key("Return")
+    picture = s.settle("play", 1.0)
+    check(screen.menu_state(picture, s.menu_image()) is None, "the menu is still shown in play")
+    s.game.key("Escape")
+    picture = s.settle("title-again")
+    state = screen.menu_state(picture, s.menu_image())
+    check(state == 0, "after Esc in play the highlight is %s, expected the second item" % state)
+    check(screen.read_hit_points(picture) is None, "the hit-point line is still shown")
+    s.game.key("Return")
+    check(s.game.wait_exit() == 0, "exit code %s after Enter on the second item"
+          % s.game.proc.returncode)
+
+
+@case(replace=turrets_around_player)
+def game_over(s):
+    """Turrets close by destroy the tank: the game-over screen shows the menu and
+    no hit points, and Enter starts a fresh play with 20 hit points."""
+    s.title_screen()
+    s.game.key("Return")
+    picture = wait_until(lambda: (lambda p: screen.menu_state(p, s.menu_image()) is not None
+                                  and p)(s.game.shot()), 40, interval=0.3)
+    check(picture, "no game-over screen within 40 s")
+    s.keep(picture, "game-over")
+    picture = s.settle("game-over")
+    check(screen.menu_state(picture, s.menu_image()) == 1, "game over without the first item highlighted")
+    check(screen.read_hit_points(picture) is None, "the hit-point line is shown after game over")
+    s.game.key("Return")
+    picture = s.settle("fresh-play", 0.15)
+    check(screen.menu_state(picture, s.menu_image()) is None, "the menu is still shown")
+    hit_points = screen.read_hit_points(picture)
+    check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
+
+
+@case(remove=["obj/grd/demo-grd.txt"])
+def missing_ground(s):
+    """Without the title ground the program shows the reader's box and the
+    ground's box, then ends with exit code 1."""
+    titles = s.game.dismiss_boxes(2)
+    check(titles == ["mesh read ", "화일 읽기 실패"], "boxes shown: %r" % titles)
+    err = s.game.stderr()
+    check(0 <= err.find("File read error") < err.find("grd.txt"), "box texts on stderr: %r" % err)
+    check(s.game.wait_exit() == 1, "exit code %s" % s.game.proc.returncode)
+
+
+@case(remove=["menu/ok.bmp"])
+def missing_menu_picture(s):
+    """Without the menu picture one box is shown, then the game runs."""
+    s.game.dismiss_boxes(1)
+    check("texture file not found" in s.game.stderr(), "box text: %r" % s.game.stderr())
+    s.game.find_window()
+    picture = s.settle("title", 1.0)
+    check(screen.has_frame_rate_line(picture), "no frame-rate line")
+    check(not s.game.boxes_showing(), "another box: %r" % s.game.boxes_showing())
+    s.game.key("Escape")
+    check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
+
+
+@case(env={"SDL_AUDIODRIVER": "no-such-driver"})
+def no_audio_device(s):
+    """Without any audio device the game plays silently and says nothing."""
+    s.title_screen()
+    s.game.key("Return")
+    picture = s.settle("play", 1.0)
+    check(screen.read_hit_points(picture) == "20", "play did not start")
+    s.game.key("space")
+    time.sleep(0.5)
+    check(s.game.running(), "the game ended after firing")
+    check(not s.game.boxes_showing(), "a box: %r" % s.game.boxes_showing())
+    s.game.key("Escape", "Escape")
+    check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
+
+
+def portrait(opts, path):
+    """A picture of play for the README: the committed data, a moment of driving
+    and turning the turret, then one shot."""
+    s = Session(opts, "portrait")
+    try:
+        s.title_screen()
+        s.game.key("Return")
+        time.sleep(1.0)
+        for key, seconds in (("Up", 1.2), ("e", 0.5)):
+            s.game.keydown(key)
+            time.sleep(seconds)
+            s.game.keyup(key)
+        s.game.key("space")
+        picture = s.settle("portrait", 0.6)
+        run(["convert", "ppm:-", path], s.x.env, stdin=picture.ppm())
+    finally:
+        s.close()
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--artifacts")
+    parser.add_argument("--screenshot", help="save a picture of play here instead")
+    parser.add_argument("cases", nargs="*")
+    opts = parser.parse_args(argv)
+    if opts.screenshot:
+        portrait(opts, opts.screenshot)
+        return 0
+    failed = 0
+    for name in opts.cases:
+        if name not in CASES:
+            print("unknown case %r; known: %s" % (name, ", ".join(CASES)))
+            return 2
+        fn, setup = CASES[name]
+        s = Session(opts, name, **setup)
+        started = time.monotonic()
+        try:
+            fn(s)
+            print("PASS %s (%.1f s)" % (name, time.monotonic() - started))
+        except Exception:  # noqa: BLE001 - any fault of a case is that case's failure
+            failed += 1
+            traceback.print_exc()
+            print("game stderr:\n" + s.game.stderr())
+            print("FAIL %s" % name)
+        finally:
+            s.close()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

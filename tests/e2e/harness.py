@@ -1,0 +1,309 @@
+"""Drives the real game from outside, as a player would: a private X server,
+a working directory holding a copy of the game's data, keys sent with xdotool,
+screenshots taken with ImageMagick, and the window read back with xwininfo and
+xprop. Only the standard library and Debian command line tools are used."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+SCREEN_W, SCREEN_H = 1024, 768
+GAME_W, GAME_H = 800, 600
+TITLE = "Tobrin의 모험 "
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(args, env, timeout=10, check_rc=True, stdin=None):
+    proc = subprocess.run(args, env=env, input=stdin, capture_output=True, timeout=timeout)
+    if check_rc and proc.returncode != 0:
+        raise Failure("%s failed (%d): %s" % (" ".join(args), proc.returncode,
+                                              proc.stderr.decode(errors="replace").strip()))
+    return proc.stdout
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(interval)
+
+
+class XServer:
+    """An Xvfb of our own, so that parallel tests never see each other's windows.
+    -displayfd lets the server pick a free display number itself."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+             "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        check(number.strip().isdigit(), "Xvfb did not report a display")
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def toplevel_windows(self):
+        """(id, name) of every mapped child of the root window."""
+        out = run(["xwininfo", "-root", "-children"], self.env).decode(errors="replace")
+        found = []
+        for line in out.splitlines():
+            m = re.match(r'\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)):', line)
+            if m:
+                found.append((m.group(1), m.group(2) or ""))
+        return found
+
+    def is_viewable(self, wid):
+        out = run(["xwininfo", "-id", wid], self.env, check_rc=False).decode(errors="replace")
+        return "IsViewable" in out
+
+    def screenshot(self):
+        return Image.from_ppm(run(["import", "-window", "root", "ppm:-"], self.env, timeout=20))
+
+
+class WorkDir:
+    """A copy of the committed data tree, with some files replaced or removed."""
+
+    def __init__(self, source_dir, replace=None, remove=()):
+        self.path = tempfile.mkdtemp(prefix="tobrin-e2e-")
+        shutil.copytree(os.path.join(source_dir, "data"), self.path, dirs_exist_ok=True)
+        for rel in remove:
+            os.remove(os.path.join(self.path, rel))
+        for rel, content in (replace or {}).items():
+            with open(os.path.join(self.path, rel), "wb") as f:
+                f.write(content.encode() if isinstance(content, str) else content)
+
+    def read(self, rel):
+        with open(os.path.join(self.path, rel), "rb") as f:
+            return f.read()
+
+    def close(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Game:
+    """The game binary running in a working directory on an X server."""
+
+    def __init__(self, binary, workdir, xserver, env=None):
+        self.x = xserver
+        self.env = dict(xserver.env)
+        self.env.update(env or {})
+        self.stderr_path = os.path.join(workdir.path, "..", os.path.basename(workdir.path) + ".err")
+        self.stderr_file = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([binary], cwd=workdir.path, env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file,
+                                     start_new_session=True)
+        self.window = None
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def close(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        self.stderr_file.close()
+        os.remove(self.stderr_path)
+
+    def find_window(self, timeout=20):
+        def search():
+            check(self.proc.poll() is None,
+                  "the game ended (%s) before its window appeared; stderr:\n%s"
+                  % (self.proc.returncode, self.stderr()))
+            out = run(["xdotool", "search", "--onlyvisible", "--name", "^Tobrin"], self.x.env,
+                      check_rc=False)
+            ids = out.split()
+            return ids[0].decode() if ids else None
+
+        self.window = wait_until(search, timeout)
+        check(self.window, "no game window within %d s" % timeout)
+        return self.window
+
+    def window_info(self):
+        out = run(["xwininfo", "-id", self.window], self.x.env).decode(errors="replace")
+        info = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height",
+                    "Border width", "Map State"):
+            m = re.search(re.escape(key) + r":\s+(\S+)", out)
+            info[key] = m.group(1) if m else None
+        return info
+
+    def window_title(self):
+        out = run(["xprop", "-id", self.window, "_NET_WM_NAME"], self.x.env).decode()
+        m = re.search(r'= "(.*)"\s*$', out, re.S)
+        return m.group(1) if m else None
+
+    def key(self, *names):
+        for name in names:
+            run(["xdotool", "key", "--window", self.window, name], self.x.env)
+
+    def keydown(self, name):
+        run(["xdotool", "keydown", "--window", self.window, name], self.x.env)
+
+    def keyup(self, name):
+        run(["xdotool", "keyup", "--window", self.window, name], self.x.env)
+
+    def shot(self):
+        """The game's 800 x 600 picture."""
+        return self.x.screenshot().crop(0, 0, GAME_W, GAME_H)
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game did not end within %d s" % timeout)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def dismiss_boxes(self, count, timeout=20):
+        """Presses Return on `count` message boxes, one after another, and returns
+        their window titles. A box is any top-level window other than the game's."""
+        titles = []
+        end = time.monotonic() + timeout
+        while len(titles) < count:
+            def box():
+                shown = self.boxes_showing()
+                return shown[0] if shown else None
+            found = wait_until(lambda: box() or (not self.running() and "gone"),
+                               max(0.1, end - time.monotonic()))
+            check(found and found != "gone",
+                  "expected %d message boxes, saw %d %s; stderr:\n%s"
+                  % (count, len(titles), titles, self.stderr()))
+            wid, name = found
+            titles.append(name)
+            run(["xdotool", "key", "--window", wid, "Return"], self.x.env, check_rc=False)
+            gone = wait_until(lambda: wid not in [w for w, _ in self.x.toplevel_windows()], 5)
+            check(gone, "the box %r did not close on Return" % name)
+        return titles
+
+    def boxes_showing(self):
+        """(id, title) of the mapped top-level windows that are not the game's."""
+        return [(wid, name) for wid, name in self.x.toplevel_windows()
+                if not name.startswith("Tobrin") and self.x.is_viewable(wid)]
+
+
+class Image:
+    """An RGB picture read from a binary PPM."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @staticmethod
+    def from_ppm(blob):
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", blob)
+        check(m, "not a PPM picture")
+        width, height, maxval = (int(g) for g in m.groups())
+        check(maxval == 255, "unexpected PPM depth %d" % maxval)
+        data = blob[m.end():m.end() + width * height * 3]
+        check(len(data) == width * height * 3, "truncated PPM picture")
+        return Image(width, height, data)
+
+    def crop(self, x, y, w, h):
+        rows = [self.data[((y + r) * self.width + x) * 3:((y + r) * self.width + x + w) * 3]
+                for r in range(h)]
+        return Image(w, h, b"".join(rows))
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def ppm(self):
+        return b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data
+
+    def save_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(self.ppm())
+
+    def mean(self):
+        n = self.width * self.height
+        return tuple(sum(self.data[c::3]) / n for c in range(3))
+
+    def changed_fraction(self, other, tolerance=24):
+        """Share of pixels whose largest channel difference exceeds `tolerance`."""
+        check((self.width, self.height) == (other.width, other.height), "sizes differ")
+        a, b = self.data, other.data
+        changed = 0
+        for i in range(0, len(a), 3):
+            if (abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance
+                    or abs(a[i + 2] - b[i + 2]) > tolerance):
+                changed += 1
+        return changed / (self.width * self.height)
+
+    def channel(self, c):
+        return list(self.data[c::3])
+
+    def grid(self, cols, rows, channels=(0, 1)):
+        """Block means of the summed channels on a cols x rows grid: a coarse
+        picture that survives filtering, lighting and one-pixel offsets."""
+        out = []
+        for gy in range(rows):
+            y0, y1 = gy * self.height // rows, (gy + 1) * self.height // rows
+            for gx in range(cols):
+                x0, x1 = gx * self.width // cols, (gx + 1) * self.width // cols
+                total = 0
+                for y in range(y0, y1):
+                    row = (y * self.width) * 3
+                    for c in channels:
+                        total += sum(self.data[row + x0 * 3 + c:row + x1 * 3:3])
+                out.append(total / max(1, (x1 - x0) * (y1 - y0)))
+        return out
+
+
+def correlation(a, b):
+    """Pearson correlation of two equally long sequences (0 when one is flat)."""
+    n = len(a)
+    ma, mb = sum(a) / n, sum(b) / n
+    sab = sum((x - ma) * (y - mb) for x, y in zip(a, b))
+    saa = sum((x - ma) ** 2 for x in a)
+    sbb = sum((y - mb) ** 2 for y in b)
+    if saa == 0 or sbb == 0:
+        return 0.0
+    return sab / (saa * sbb) ** 0.5
+
+
+def read_bmp(blob):
+    """A 24-bit uncompressed BMP as an Image, top row first."""
+    check(blob[:2] == b"BM", "not a BMP file")
+    offset = int.from_bytes(blob[10:14], "little")
+    width = int.from_bytes(blob[18:22], "little", signed=True)
+    height = int.from_bytes(blob[22:26], "little", signed=True)
+    bits = int.from_bytes(blob[28:30], "little")
+    check(bits == 24 and width > 0 and height > 0, "only bottom-up 24-bit BMPs are read here")
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for r in range(height - 1, -1, -1):
+        row = blob[offset + r * stride:offset + r * stride + width * 3]
+        rows.append(bytes(v for i in range(0, len(row), 3) for v in (row[i + 2], row[i + 1], row[i])))
+    return Image(width, height, b"".join(rows))

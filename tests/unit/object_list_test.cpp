@@ -1,0 +1,112 @@
+#include "assets/object_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/world/world_setup.h"
+#include "world/tank.h"
+
+namespace {
+
+struct Expected {
+  int kind;
+  int controlMode;
+  float x, y, z;  // the stored position (turrets stand 4000 above the file's y)
+};
+
+bool operator==(const Expected& a, const Expected& b) {
+  return a.kind == b.kind && a.controlMode == b.controlMode && a.x == b.x && a.y == b.y &&
+         a.z == b.z;
+}
+
+std::ostream& operator<<(std::ostream& os, const Expected& e) {
+  return os << "{kind " << e.kind << ", mode " << e.controlMode << ", " << e.x << " " << e.y << " "
+            << e.z << "}";
+}
+
+// The list from its head, checking that each object is of the class its kind names.
+std::vector<Expected> Walk(WorldObject* head) {
+  std::vector<Expected> out;
+  for (WorldObject* o = head; o && out.size() < 100; o = o->next) {
+    const bool enemy = dynamic_cast<EnemyTank*>(o) != nullptr;
+    const bool tank = dynamic_cast<Tank*>(o) != nullptr;
+    EXPECT_EQ(enemy, o->kind == 1) << "kind " << o->kind;
+    EXPECT_EQ(tank, o->kind == 0 || o->kind == 1) << "kind " << o->kind;
+    out.push_back({o->kind, o->controlMode, o->position.x, o->position.y, o->position.z});
+  }
+  return out;
+}
+
+constexpr Expected Player(float x, float y, float z) { return {0, 1, x, y, z}; }
+constexpr Expected Enemy(float x, float y, float z) { return {1, 0, x, y, z}; }
+constexpr Expected Gun(float x, float y, float z) { return {2, 0, x, y + 4000.0f, z}; }
+
+TEST(ObjectListTest, EntriesBecomeObjectsLinkedInFileOrder) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<Expected> list;
+  };
+  const Case cases[] = {
+      {"one of each",
+       "scene\n3\nme\n0 1 2 3\nenemy\n1 10 20 30\nturret\n2 -5 0 7.5\n",
+       {Player(1, 2, 3), Enemy(10, 20, 30), Gun(-5, 0, 7.5f)}},
+      {"no entries", "scene\n0\n", {}},
+      {"only unknown codes", "scene\n3\na\n3 1 1 1\nb\n-1 2 2 2\nc\n7 3 3 3\n", {}},
+      {"code 3 skipped",
+       "scene\n3\nme\n0 0 0 0\nodd\n3 9 9 9\nturret\n2 1 1 1\n",
+       {Player(0, 0, 0), Gun(1, 1, 1)}},
+      {"second tank starts afresh",
+       "scene\n4\nme\n0 0 0 0\nenemy\n1 1 1 1\nnew me\n0 5 5 5\nturret\n2 6 6 6\n",
+       {Player(5, 5, 5), Gun(6, 6, 6)}},
+      {"blank lines and free layout",
+       "scene\n\n2\n\n\nme\n0\n1\n2 3\n\n\n\nturret\n  2\t4   5\n\n6\n",
+       {Player(1, 2, 3), Gun(4, 5, 6)}},
+      {"line ends with CR LF",
+       "scene\r\n2\r\nme\r\n0 1 2 3\r\nenemy\r\n1 4 5 6\r\n",
+       {Player(1, 2, 3), Enemy(4, 5, 6)}},
+      // Nothing to append to yet: such objects wait and follow the first tank, in order.
+      {"entries before the first tank",
+       "scene\n5\nturret\n2 1 0 1\nenemy\n1 2 0 2\nme\n0 3 0 3\nenemy\n1 4 0 4\nnew me\n0 9 0 9\n",
+       {Player(9, 0, 9)}},
+      {"entries before the only tank",
+       "scene\n4\nturret\n2 1 0 1\nenemy\n1 2 0 2\nme\n0 3 0 3\nenemy\n1 4 0 4\n",
+       {Player(3, 0, 3), Gun(1, 0, 1), Enemy(2, 0, 2), Enemy(4, 0, 4)}},
+      {"entries before a tank that never comes", "scene\n1\nturret\n2 1 0 1\n", {}},
+      // More entries announced than the file holds: the list ends with the file.
+      {"count beyond the file",
+       "scene\n2147483647\nme\n0 1 1 1\nenemy\n1 2 2 2\n",
+       {Player(1, 1, 1), Enemy(2, 2, 2)}},
+      {"entry cut short", "scene\n3\nme\n0 1 1 1\nenemy\n1 2 2\n", {Player(1, 1, 1)}},
+      {"garbage where a number belongs",
+       "scene\n2\nme\n0 1 1 1\nenemy\nx 2 2 2\n",
+       {Player(1, 1, 1)}},
+      {"negative count", "scene\n-4\nme\n0 1 1 1\n", {}},
+      {"empty file", "", {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = ::testing::TempDir() + "/object_list_" + std::to_string(n++) + ".txt";
+    ASSERT_TRUE(world_setup::WriteFile(path, c.text));
+    EXPECT_EQ(Walk(ReadObjectList(path.c_str())), c.list) << c.name;
+  }
+}
+
+TEST(ObjectListTest, MissingFileGivesNoList) {
+  EXPECT_EQ(ReadObjectList((::testing::TempDir() + "/no/such/list.txt").c_str()), nullptr);
+  EXPECT_EQ(ReadObjectList(::testing::TempDir().c_str()), nullptr) << "a directory";
+}
+
+TEST(ObjectListTest, NewObjectsAreAliveAndUnlinkedUntilStarted) {
+  const std::string path = ::testing::TempDir() + "/object_list_state.txt";
+  ASSERT_TRUE(world_setup::WriteFile(path, "scene\n1\nme\n0 1 1 1\n"));
+  WorldObject* head = ReadObjectList(path.c_str());
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->next, nullptr);
+  EXPECT_EQ(head->state, 0);
+  EXPECT_EQ(head->objects, nullptr);
+}
+
+}  // namespace
