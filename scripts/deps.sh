@@ -16,6 +16,7 @@ test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
+  python3 fontconfig xfonts-base
 )
 
 if [ "$want" = play ]; then pkgs=("${play_pkgs[@]}"); else pkgs=("${test_pkgs[@]}"); fi

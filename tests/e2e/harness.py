@@ -88,7 +88,7 @@ class XServer:
         return "IsViewable" in out
 
     def screenshot(self):
-        return Image.from_ppm(run(["import", "-window", "root", "ppm:-"], self.env, timeout=20))
+        return Image.from_ppm(run(["import", "-window", "root", "-depth", "8", "ppm:-"], self.env, timeout=20))
 
 
 class WorkDir:
