@@ -1,8 +1,7 @@
 #include "assets/object_list.h"
 
-#include <cstdio>
-
 #include "app/game_app.h"
+#include "assets/text_scanner.h"
 #include "world/tank.h"
 
 namespace {
@@ -10,9 +9,19 @@ constexpr int kLineBuffer = 100;  // a skipped line holds at most 98 characters 
 
 enum EntryType { kPlayerTank = 0, kEnemyTank = 1, kTurret = 2 };
 
-void SkipLine(std::FILE* file) {
-  char line[kLineBuffer];
-  if (!std::fgets(line, sizeof line, file)) line[0] = '\0';
+// One number, as "%d" or "%f" would scan it; false when the text holds none there.
+bool ScanInt(TextScanner& in, int32_t* out) {
+  in.SkipSpace();
+  const size_t before = in.Remaining();
+  *out = in.ReadInt();
+  return in.Remaining() < before;
+}
+
+bool ScanFloat(TextScanner& in, float* out) {
+  in.SkipSpace();
+  const size_t before = in.Remaining();
+  *out = in.ReadFloat();
+  return in.Remaining() < before;
 }
 
 void Append(WorldObject* head, WorldObject* object) {
@@ -23,23 +32,24 @@ void Append(WorldObject* head, WorldObject* object) {
 }  // namespace
 
 WorldObject* ReadObjectList(const char* path) {
-  std::FILE* file = std::fopen(path, "rt");
-  if (!file) return nullptr;
-  SkipLine(file);
-  int count = 0;
-  if (std::fscanf(file, "%d\n", &count) != 1) count = 0;
+  TextScanner in;
+  if (!in.Open(path)) return nullptr;
+  in.SkipLine(kLineBuffer);
+  int32_t count = 0;
+  ScanInt(in, &count);
 
   WorldObject* head = nullptr;
   // Enemies and turrets listed before the first tank wait here, in file order, and
   // follow that tank once it appears.
   WorldObject* early = nullptr;
-  for (int i = 0; i < count; ++i) {
-    SkipLine(file);
-    int type = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    in.SkipSpace();
+    in.SkipLine(kLineBuffer);
+    int32_t type = 0;
     Vector3 p;
-    // An entry cut short ends the list: nothing after it can be read as an entry.
-    if (std::fscanf(file, "%d ", &type) != 1 || std::fscanf(file, "%f ", &p.x) != 1 ||
-        std::fscanf(file, "%f ", &p.y) != 1 || std::fscanf(file, "%f\n", &p.z) != 1) {
+    // An entry cut short ends the list: this also ends a count larger than the file.
+    if (!ScanInt(in, &type) || !ScanFloat(in, &p.x) || !ScanFloat(in, &p.y) ||
+        !ScanFloat(in, &p.z)) {
       break;
     }
     WorldObject* object = nullptr;
@@ -66,7 +76,6 @@ WorldObject* ReadObjectList(const char* path) {
       early = object;
     }
   }
-  std::fclose(file);
   return head;
 }
 

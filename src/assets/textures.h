@@ -13,6 +13,11 @@ extern TextureTable* g_textureTable;
 // Makes a table entry's picture the current texture; list 0 (or no table) does nothing.
 void UseTexture(TextureTable::Entry entry);
 
+class TextureLoader;
+// Creates g_textureTable when there is none and loads the six textures into it
+// in their load order; a texture that fails leaves its entry 0.
+void LoadTextureTable(TextureLoader& loader);
+
 // The 40-byte header that starts the BMP header block.
 #pragma pack(push, 1)
 struct BitmapInfoHeader {

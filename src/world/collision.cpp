@@ -1,8 +1,160 @@
+#include <cmath>
+
 #include "world/ground.h"
 #include "world/tank.h"
 
-bool Tank::WallTest(Vector3) { return false; }
-void Tank::TransformFace(Face&, const Face&, const float*) {}
-void Tank::PlaceBoxFace(Face&, Vector3) const {}
-const Face* Tank::BoxFace() const { return nullptr; }
-bool Tank::IsObstructed() { return false; }
+namespace {
+constexpr float kBoxRise = 2000.0f;
+constexpr float kObstacleDistance = 7000.0f;
+constexpr int kHeadOnLimit =
+    100;  // within 25 degrees of the wall's reference the tank stays facing it
+constexpr int kBoxCorners = 4;
+
+// Column-major 4x4 products, as the renderer composes them.
+struct Matrix {
+  double m[16];
+};
+
+Matrix Identity() {
+  Matrix r{};
+  r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1.0;
+  return r;
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int col = 0; col < 4; ++col) {
+    for (int row = 0; row < 4; ++row) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k) sum += a.m[k * 4 + row] * b.m[col * 4 + k];
+      r.m[col * 4 + row] = sum;
+    }
+  }
+  return r;
+}
+
+Matrix Translation(double x, double y, double z) {
+  Matrix r = Identity();
+  r.m[12] = x;
+  r.m[13] = y;
+  r.m[14] = z;
+  return r;
+}
+
+// Whole degrees, like the angles handed to glRotatef.
+Matrix RotationY(int degrees) {
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  Matrix r = Identity();
+  r.m[0] = std::cos(a);
+  r.m[8] = std::sin(a);
+  r.m[2] = -std::sin(a);
+  r.m[10] = std::cos(a);
+  return r;
+}
+
+Matrix RotationX(int degrees) {
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  Matrix r = Identity();
+  r.m[5] = std::cos(a);
+  r.m[9] = -std::sin(a);
+  r.m[6] = std::sin(a);
+  r.m[10] = std::cos(a);
+  return r;
+}
+}  // namespace
+
+const Face* Tank::BoxFace() const {
+  if (!boxGroups || boxGroupCount < 1) return nullptr;
+  const FaceGroup& group = boxGroups[0];
+  if (!group.faces || group.faceCount < 1) return nullptr;
+  const Face& face = group.faces[0];
+  if (!face.vertices || face.vertexCount < kBoxCorners) return nullptr;
+  return &face;
+}
+
+void Tank::TransformFace(Face& out, const Face& in, const float m[16]) {
+  if (!in.vertices || !out.vertices) return;
+  for (int k = 0; k < kBoxCorners; ++k) {
+    const float x = in.vertices[k].x, y = in.vertices[k].y, z = in.vertices[k].z;
+    out.vertices[k].x = m[0] * x + m[4] * y + m[8] * z + m[12];
+    out.vertices[k].y = m[1] * x + m[5] * y + m[9] * z + m[13];
+    out.vertices[k].z = m[2] * x + m[6] * y + m[10] * z + m[14];
+  }
+}
+
+void Tank::PlaceBoxFace(Face& out, Vector3 candidate) const {
+  if (!out.vertices) {
+    out.vertices = new MeshVertex[kBoxCorners]();
+    out.vertexCount = kBoxCorners;
+  }
+  const Face* box = BoxFace();
+  if (!box) return;
+  // Composed from the identity rather than read back from the renderer, so the
+  // corners are world coordinates whatever view sits on the model-view stack.
+  Matrix t = Translation(candidate.x, candidate.y, candidate.z);
+  t = Multiply(t, RotationY(baseYaw >> degreeShift));
+  t = Multiply(t, RotationX(pitch >> degreeShift));
+  t = Multiply(t, RotationY((heading - baseYaw) >> degreeShift));
+  t = Multiply(t, Translation(0.0, kBoxRise, 0.0));
+  float m[16];
+  for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(t.m[i]);
+  TransformFace(out, *box, m);
+}
+
+bool Tank::WallTest(Vector3 candidate) {
+  const Face* box = BoxFace();
+  // Without a usable box there is nothing to probe with: walls never stop this tank.
+  if (!box || !ground) return false;
+  if (!lastFreeFace.vertices) PlaceBoxFace(lastFreeFace, position);
+
+  MeshVertex corners[kBoxCorners];
+  for (int k = 0; k < kBoxCorners; ++k) corners[k] = box->vertices[k];
+  Face face = *box;
+  face.vertices = corners;
+  face.vertexCount = kBoxCorners;
+  PlaceBoxFace(face, candidate);
+
+  const Face* wall = ground->FindBlockingFace(travelDir, face, lastFreeFace);
+  DrawFaces(&face, 1);
+  if (!wall) {
+    for (int k = 0; k < kBoxCorners; ++k) {
+      lastFreeFace.vertices[k].x = corners[k].x;
+      lastFreeFace.vertices[k].y = corners[k].y;
+      lastFreeFace.vertices[k].z = corners[k].z;
+    }
+    return false;
+  }
+
+  // Turn to run along the wall unless meeting it nearly head-on.
+  int a = heading;
+  if (a < 0) a += unitsPerTurn;
+  if (a > halfTurn) a -= unitsPerTurn;
+  a -= wall->wallHeading % unitsPerTurn;
+  if (a > halfTurn) {
+    a -= unitsPerTurn;
+  } else if (a < -halfTurn) {
+    a += unitsPerTurn;
+  }
+  // Reduced, so that a wall from a bad file cannot turn the heading off the tables.
+  if (a > kHeadOnLimit) {
+    heading = wall->slideHeadingPlus % unitsPerTurn;
+  } else if (a < -kHeadOnLimit) {
+    heading = wall->slideHeadingMinus % unitsPerTurn;
+  }
+  return true;
+}
+
+bool Tank::IsObstructed() {
+  for (WorldObject* o = objects; o; o = o->next) {
+    // The player's tank obstructs nobody, and wrecks are no obstacles.
+    if (o == this || o->kind == 0 || o->state == 1) continue;
+    Vector3 q;
+    o->GetPosition(q);
+    // Ahead means in the half-plane in front along the direction of travel;
+    // with no travel nothing is ahead.
+    const float ahead = (q.x - position.x) * travelDir.x + (q.z - position.z) * travelDir.z;
+    if (ahead <= 0.0f) continue;
+    if (Distance3D(position, q) < kObstacleDistance) return true;
+  }
+  return false;
+}

@@ -1,5 +1,99 @@
+#include <GL/gl.h>
+
+#include "app/frame_clock.h"
+#include "app/globals.h"
 #include "world/tank.h"
 
-void Tank::EnemyFrame() {}
-void Tank::MoveTurret(Vector3, float) {}
-void Tank::MoveEnemy(Vector3, float) {}
+namespace {
+constexpr float kAimLineLength = 30000.0f;
+constexpr float kHoldDistance = 30000.0f;
+constexpr int kGunSector = 40;  // 10 degrees either side, whatever the turning step
+
+constexpr int kSectorBeyondPlus = 0;
+constexpr int kSectorInside = 1;
+constexpr int kSectorBeyondMinus = 2;
+}  // namespace
+
+void Tank::EnemyFrame() {
+  Vector3 t;
+  objects->GetPosition(t);
+  const float d = Distance2D(position.x, position.z, t.x, t.z);
+  if (d > viewRange) {
+    // Waiting out of range: not moving, so nothing is ahead of it either.
+    travelDir.x = travelDir.z = 0.0f;
+    return;
+  }
+  glPushMatrix();
+  MoveTurret(t, d);
+  MoveEnemy(t, d);
+  DrawTankModel();
+  glPopMatrix();
+}
+
+void Tank::MoveTurret(Vector3 target, float distance) {
+  const int full = turretTurnRate * static_cast<int>(g_frameClock.frameTime);
+  const int half = full >> 1;
+  const Vector3 p = {position.x, position.y + barrelPivot.y + turretMount.y, position.z};
+  const int h = (heading + turretHeading) % unitsPerTurn;
+  switch (SectorTest(h, kGunSector, p, target)) {
+    case kSectorBeyondPlus:
+      turretHeading += half;
+      break;
+    case kSectorBeyondMinus:
+      turretHeading -= half;
+      break;
+    case kSectorInside:
+      turretHeading = BearingTo(p, target) - heading;
+      break;
+    default:
+      MessageBoxA(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
+      ExitProcess(1);
+  }
+  turretHeading %= unitsPerTurn;
+
+  const int e = ElevationTo(distance, p.y, target.y);
+  if (barrelPitch > e + full) {
+    barrelPitch -= full;
+  } else if (barrelPitch < e - full) {
+    barrelPitch += full;
+  } else {
+    barrelPitch = e;
+  }
+  AimLine(p, kAimLineLength, (heading + turretHeading) % unitsPerTurn, barrelPitch);
+  // Fires whenever reloaded, on target or not.
+  FireTankGun();
+}
+
+void Tank::MoveEnemy(Vector3 target, float distance) {
+  step = static_cast<float>(g_frameClock.frameTime) * speed;
+  const int half = (turnRate * static_cast<int>(g_frameClock.frameTime)) >> 1;
+  int newHeading = heading;
+  switch (SectorTest(heading, 3 * half, position, target)) {
+    case kSectorBeyondPlus:
+      newHeading = (heading + half) % unitsPerTurn;
+      travelDir.x = travelDir.z = 0.0f;
+      break;
+    case kSectorBeyondMinus:
+      newHeading = (heading - half) % unitsPerTurn;
+      travelDir.x = travelDir.z = 0.0f;
+      break;
+    case kSectorInside:
+      // Straight on along the current heading, no correction while inside the sector.
+      travelDir.x = g_sinTable[unitsPerTurn + heading % unitsPerTurn];
+      travelDir.z = g_cosTable[unitsPerTurn + heading % unitsPerTurn];
+      break;
+    default:
+      MessageBoxA(g_hWnd, "error", "적 클래스 MoveEnemy", MB_ICONHAND);
+      ExitProcess(1);
+  }
+  if (distance < kHoldDistance) {
+    travelDir.x = travelDir.z = 0.0f;
+  } else {
+    heading = newHeading;
+  }
+  const Vector3 candidate = {position.x + step * travelDir.x, position.y,
+                             position.z + step * travelDir.z};
+  if (!WallTest(candidate) && !IsObstructed()) position = candidate;
+  glTranslatef(position.x, position.y, position.z);
+  glRotatef(static_cast<float>(heading >> degreeShift), 0.0f, 1.0f, 0.0f);
+}

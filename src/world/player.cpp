@@ -1,8 +1,143 @@
+#include <GL/gl.h>
+
+#include "app/frame_clock.h"
+#include "world/shell.h"
 #include "world/tank.h"
 
-void Tank::PlayerFrame() {}
-void Tank::Drive() {}
-void Tank::HandleCommand(int) {}
-void Tank::SteerBody() {}
-void Tank::MoveStep(Vector3&) {}
-void Tank::SteerTurret() {}
+namespace {
+constexpr float kAimLineLength = 30000.0f;
+constexpr float kTargetLimit = 999000.0f;
+}  // namespace
+
+void Tank::PlayerFrame() {
+  glPushMatrix();
+  // The turret works from last frame's position; the aim line is in world coordinates.
+  SteerTurret();
+  Drive();
+  DrawTankModel();
+  glPopMatrix();
+}
+
+void Tank::Drive() {
+  Vector3 candidate = position;
+  HandleCommand(Dequeue());
+  SteerBody();
+  MoveStep(candidate);
+  // A wall crossing may turn the tank; then the obstacle test is not needed.
+  if (!WallTest(candidate) && !IsObstructed()) position = candidate;
+  glTranslatef(position.x, position.y, position.z);
+  glRotatef(static_cast<float>(baseYaw >> degreeShift), 0.0f, 1.0f, 0.0f);
+  glRotatef(static_cast<float>(pitch >> degreeShift), 1.0f, 0.0f, 0.0f);
+  glRotatef(static_cast<float>((heading - baseYaw) >> degreeShift), 0.0f, 1.0f, 0.0f);
+}
+
+void Tank::HandleCommand(int code) {
+  if (code >= CmdForward && code <= CmdStopMove) {
+    moveCommand = code;
+  } else if (code >= CmdTurnRight && code <= CmdStopTurn) {
+    turnCommand = code;
+  } else if (code >= CmdTurretRight && code <= CmdStopTurret) {
+    turretCommand = code;
+  } else if (code >= CmdPitchPlus && code <= CmdStopPitch) {
+    pitchCommand = code;
+  } else if (code == CmdFire) {
+    FireTankGun();
+  }
+}
+
+void Tank::FireTankGun() {
+  lastShotTry = g_frameClock.currentTime;
+  // A shot asked for while the gun reloads is dropped, not kept for later.
+  if (!(nextShotTime < lastShotTry)) return;
+  nextShotTime = lastShotTry + static_cast<uint32_t>(reloadTime);
+  shotAngles.pitch = barrelPitch;
+  shotAngles.heading = (heading + turretHeading) % unitsPerTurn;
+  const Vector3 muzzle = {position.x + turretMount.x + barrelPivot.x,
+                          position.y + turretMount.y + barrelPivot.y,
+                          position.z + turretMount.z + barrelPivot.z};
+  if (shells) shells->Fire(muzzle, shotAngles);
+}
+
+void Tank::SteerBody() {
+  turnStep = turnRate * static_cast<int>(g_frameClock.frameTime);
+  // Right lowers the heading: the hull turns clockwise seen from above.
+  if (turnCommand == CmdTurnRight) {
+    heading = (heading - turnStep) % unitsPerTurn;
+  } else if (turnCommand == CmdTurnLeft) {
+    heading = (heading + turnStep) % unitsPerTurn;
+  }
+  if (pitchCommand == CmdPitchPlus) {
+    pitch = (pitch + turnStep) % unitsPerTurn;
+  } else if (pitchCommand == CmdPitchMinus) {
+    pitch = (pitch - turnStep) % unitsPerTurn;
+  }
+}
+
+void Tank::MoveStep(Vector3& candidate) {
+  step = static_cast<float>(g_frameClock.frameTime) * speed;
+  const float s = g_sinTable[unitsPerTurn + heading % unitsPerTurn];
+  const float c = g_cosTable[unitsPerTurn + heading % unitsPerTurn];
+  switch (moveCommand) {
+    case CmdForward:
+      travelDir = {s, 0.0f, c};
+      candidate.x += step * s;
+      candidate.z += step * c;
+      break;
+    case CmdBackward:
+      travelDir = {-s, 0.0f, -c};
+      candidate.x -= step * s;
+      candidate.z -= step * c;
+      break;
+    case CmdLower:
+      candidate.y -= step;
+      break;
+    case CmdRaise:
+      candidate.y += step;
+      break;
+    default:
+      // Stopped: travelDir keeps the last direction, so the obstacle test still looks ahead.
+      break;
+  }
+}
+
+void Tank::SteerTurret() {
+  const int full = turretTurnRate * static_cast<int>(g_frameClock.frameTime);
+  const int half = full >> 1;
+  const Vector3 p = {position.x, position.y + turretMount.y + barrelPivot.y, position.z};
+
+  WorldObject* target = nullptr;
+  Vector3 targetPoint;
+  float targetDistance = kTargetLimit;
+  for (WorldObject* o = objects; o; o = o->next) {
+    if (o == this || o->state == 1) continue;
+    Vector3 q;
+    o->GetPosition(q);
+    const float d = Distance2D(p.x, p.z, q.x, q.z);
+    // Strictly nearer only: the first of equally near objects stays the target.
+    if (d < targetDistance) {
+      target = o;
+      targetPoint = q;
+      targetDistance = d;
+    }
+  }
+
+  if (turretCommand == CmdTurretRight) {
+    turretHeading -= half;
+  } else if (turretCommand == CmdTurretLeft) {
+    turretHeading += half;
+  }
+  turretHeading %= unitsPerTurn;
+
+  // With nothing to aim at the barrel stays where it is.
+  if (target) {
+    const int e = ElevationTo(targetDistance, p.y, targetPoint.y);
+    if (barrelPitch > e + full) {
+      barrelPitch -= full;
+    } else if (barrelPitch < e - full) {
+      barrelPitch += full;
+    } else {
+      barrelPitch = e;
+    }
+  }
+  AimLine(p, kAimLineLength, (heading + turretHeading) % unitsPerTurn, barrelPitch);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "world/mover.h"
+#include "world/solid_shapes.h"
 
 class Ground;
 class Turret;
@@ -45,6 +46,5 @@ class ShellList : public Mover {
   WorldObject* objects = nullptr;
 };
 
-// Display-list cached GLU shapes, drawn into the current matrix.
-void SolidSphere(double radius);
-void SolidCylinder(double radius, double height);
+// Plays a sound of the bank, when the game has one.
+void PlayShellSound(int id);

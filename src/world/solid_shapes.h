@@ -6,7 +6,7 @@
 
 // Drawn into the current matrix.
 void SolidSphere(double radius);
-// Lies along +z from 1 unit behind the origin.
+// Hangs down the y axis from 1 unit above the origin.
 void SolidCylinder(double radius, double height);
 
 // How many display lists the shape caches hold together.

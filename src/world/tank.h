@@ -45,6 +45,10 @@ class Tank : public Turret {
   void PlaceBoxFace(Face& out, Vector3 candidate) const;
   const Face* BoxFace() const;
 
+  // Combat
+  // The tank's firing rule: muzzle at the barrel pivot on the turret, barrel's angles.
+  void FireTankGun();
+
   Face lastFreeFace{};
   void (Tank::*tankStateTable[2])() = {nullptr, nullptr};
   FaceGroup* bodyGroups = nullptr;

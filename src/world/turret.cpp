@@ -172,7 +172,6 @@ void Turret::FireAttempt(Vector3 start, AngleTriple angles) {
 
 void Turret::DrawTurretStrip(int i) const {
   if (!turretVertices || !turretStrips || i >= turretStripCount) return;
-  if (!turretStrips[i].indices) return;
   DrawStrip(GL_TRIANGLE_STRIP, turretStrips[i], turretVertexCount);
 }
 

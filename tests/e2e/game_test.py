@@ -11,6 +11,8 @@ import sys
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # keep the source tree clean
+
 from harness import (GAME_H, GAME_W, TITLE, Game, WorkDir, XServer, check, read_bmp, run,
                      wait_until)
 import listen

@@ -5,7 +5,7 @@ and tolerates lighting, filtering and the frame-rate digits changing."""
 import os
 import subprocess
 
-from harness import Image, check, correlation, run
+from harness import Image, correlation, run
 
 # Where the menu quad lands on the picture (a little inside its edges).
 MENU_BOX = (44, 306, 198, 116)
@@ -61,56 +61,108 @@ def text_mask(region):
              for x in range(region.width)] for y in range(region.height)]
 
 
-def glyphs(mask):
-    """Bounding boxes (x0, y0, x1, y1) of the glyphs, split at empty columns."""
+def points(mask):
+    """The set pixels of a mask, moved so that their bounding box starts at (0, 0)."""
     if mask is None:
-        return []
-    width, height = len(mask[0]), len(mask)
-    columns = [any(mask[y][x] for y in range(height)) for x in range(width)]
-    boxes, x = [], 0
-    while x < width:
-        if not columns[x]:
-            x += 1
-            continue
-        x0 = x
-        while x < width and columns[x]:
-            x += 1
-        rows = [y for y in range(height) if any(mask[y][x0:x])]
-        boxes.append((x0, rows[0], x, rows[-1] + 1))
-    return boxes
+        return None
+    found = {(x, y) for y, row in enumerate(mask) for x, v in enumerate(row) if v}
+    if not found:
+        return None
+    x0, y0 = min(x for x, _ in found), min(y for _, y in found)
+    return {(x - x0, y - y0) for x, y in found}
 
 
-def shape(mask, box, cols=6, rows=9):
-    """A glyph's coverage on a fixed grid, with its aspect ratio."""
-    x0, y0, x1, y1 = box
-    cells = []
-    for gy in range(rows):
-        ya, yb = y0 + gy * (y1 - y0) // rows, y0 + max(gy * (y1 - y0) // rows + 1, (gy + 1) * (y1 - y0) // rows)
-        for gx in range(cols):
-            xa = x0 + gx * (x1 - x0) // cols
-            xb = x0 + max(gx * (x1 - x0) // cols + 1, (gx + 1) * (x1 - x0) // cols)
-            n = sum(mask[y][x] for y in range(ya, yb) for x in range(xa, xb))
-            cells.append(n / ((yb - ya) * (xb - xa)))
-    return cells, (x1 - x0) / (y1 - y0)
+def height(shape):
+    return max(y for _, y in shape) + 1
 
 
-_digits = None
+def overlap(a, b, reach=2):
+    """Best intersection-over-union of two shapes moved against each other by
+    up to `reach` pixels."""
+    best = 0.0
+    for dx in range(-reach, reach + 1):
+        for dy in range(-reach, reach + 1):
+            moved = {(x + dx, y + dy) for x, y in b}
+            inter = len(a & moved)
+            best = max(best, inter / (len(a) + len(moved) - inter))
+    return best
 
 
-def digit_shapes():
-    """The digits 0 to 9 of the heads-up font, drawn large by ImageMagick."""
-    global _digits
-    if _digits is None:
-        font = font_file()
-        blob = run(["convert", "-font", font, "-pointsize", "96", "-background", "black",
-                    "-fill", "white", "label:0 1 2 3 4 5 6 7 8 9", "-depth", "8", "ppm:-"], os.environ, timeout=30)
-        picture = Image.from_ppm(blob)
-        mask = [[picture.data[(y * picture.width + x) * 3] > 127 for x in range(picture.width)]
-                for y in range(picture.height)]
-        boxes = glyphs(mask)
-        check(len(boxes) == 10, "the digit picture splits into %d glyphs" % len(boxes))
-        _digits = [shape(mask, box) for box in boxes]
-    return _digits
+def render(args):
+    """Runs ImageMagick on white-on-black text without smoothing (as the game's
+    glyph bitmaps) and splits the picture into its lines of text, as shapes."""
+    blob = run(["convert", "-font", font_file(), "-background", "black", "-fill", "white",
+                "+antialias"] + args + ["-append", "-depth", "8", "ppm:-"], os.environ, timeout=30)
+    picture = Image.from_ppm(blob)
+    rows = [[picture.data[(y * picture.width + x) * 3] > 127 for x in range(picture.width)]
+            for y in range(picture.height)]
+    lines, current = [], []
+    for row in rows + [[False]]:
+        if any(row):
+            current.append(row)
+        elif current:
+            lines.append(points(current))
+            current = []
+    return lines
+
+
+_sizes = {}
+
+
+def pointsize_for(digit_height):
+    """The point size at which the font's digits are `digit_height` pixels tall."""
+    if digit_height not in _sizes:
+        sizes = list(range(8, 40))
+        heights = [height(shape) for shape in
+                   render([a for p in sizes for a in ("-pointsize", str(p), "label:0")])]
+        _sizes[digit_height] = min(sizes, key=lambda p: abs(heights[sizes.index(p)] - digit_height))
+    return _sizes[digit_height]
+
+
+_candidates = {}
+
+
+def best_text(shape, texts):
+    """Which of `texts`, drawn in the heads-up font, looks most like `shape`, and
+    how much (intersection over union). The point size is searched near the one
+    that gives the shape's height, since capitals and digits differ a little."""
+    near = pointsize_for(height(shape))
+    best = ("", 0.0)
+    for pointsize in range(near - 2, near + 3):
+        key = (tuple(texts), pointsize)
+        if key not in _candidates:
+            _candidates[key] = render(["-pointsize", str(pointsize)]
+                                      + ["label:" + t for t in texts])
+        for text, candidate in zip(texts, _candidates[key]):
+            if abs(height(candidate) - height(shape)) <= 2:
+                score = overlap(shape, candidate)
+                if score > best[1]:
+                    best = (text, score)
+    return best
+
+
+HIT_POINT_VALUES = [str(v) for v in range(-3, 26)]
+
+
+def read_hit_points(picture):
+    """The number on the hit-point line, as text: the value whose drawing in the
+    heads-up font matches the line best; None when the line is empty, "?" when
+    nothing matches well."""
+    shape = points(text_mask(picture.crop(*HIT_POINTS_BOX)))
+    if shape is None:
+        return None
+    text, score = best_text(shape, HIT_POINT_VALUES)
+    return text if score >= 0.6 else "?"
+
+
+def has_frame_rate_line(picture):
+    """"Frame -> " in the heads-up font, and a number after it."""
+    label = points(text_mask(picture.crop(*FRAME_LABEL_BOX)))
+    value = points(text_mask(picture.crop(*FRAME_VALUE_BOX)))
+    if label is None or value is None:
+        return False
+    _, score = best_text(label, ["Frame ->"])
+    return score >= 0.6
 
 
 def font_file():
@@ -119,31 +171,3 @@ def font_file():
     path = out.stdout.strip()
     return path if out.returncode == 0 and path else \
         "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
-
-
-def read_digits(picture, box):
-    """The digits of a heads-up line, or None when the line holds no text."""
-    region = picture.crop(*box)
-    mask = text_mask(region)
-    found = glyphs(mask)
-    if not found:
-        return None
-    text = ""
-    for glyph in found:
-        cells, aspect = shape(mask, glyph)
-        scores = [sum(abs(a - b) for a, b in zip(cells, ref)) / len(cells) + abs(aspect - ref_aspect)
-                  for ref, ref_aspect in digit_shapes()]
-        text += str(scores.index(min(scores)))
-    return text
-
-
-def read_hit_points(picture):
-    return read_digits(picture, HIT_POINTS_BOX)
-
-
-def has_frame_rate_line(picture):
-    """"Frame -> " and a number after it: seven glyphs of the label's height
-    and at least three in the value."""
-    label = glyphs(text_mask(picture.crop(*FRAME_LABEL_BOX)))
-    value = glyphs(text_mask(picture.crop(*FRAME_VALUE_BOX)))
-    return 5 <= len(label) <= 9 and len(value) >= 3

@@ -78,6 +78,11 @@ TEST_F(TankTest, StartValuesOfThePlayersAndTheComputersTanks) {
     ASSERT_NE(t->lastFreeFace.vertices, nullptr);
     EXPECT_EQ(t->lastFreeFace.vertexCount, 4);
     EXPECT_NE(t->lastFreeFace.vertices, player.lastFreeFace.vertices);
+    // ... which start as the collision box at the starting placement (raised by 2000).
+    const MeshVertex& corner = t->lastFreeFace.vertices[0];
+    EXPECT_FLOAT_EQ(corner.x, 100.0f - 600.0f);
+    EXPECT_FLOAT_EQ(corner.y, 2000.0f);
+    EXPECT_FLOAT_EQ(corner.z, 200.0f - 900.0f);
     ASSERT_EQ(t->bodyGroupCount, 1);
     EXPECT_EQ(t->boxGroupCount, 1);
     EXPECT_EQ(t->turretStripCount, 2);

@@ -1,0 +1,37 @@
+// BMP files: ReadBitmap then ConvertBitmap, as LoadTexture does, on any bytes.
+#include "assets/textures.h"
+#include "fuzz_input.h"
+
+TOBRIN_FUZZ_SETUP("bmp")
+
+namespace {
+// The converted image is handed to GL as width x height RGB rows padded to four bytes;
+// every one of those bytes must lie inside the block.
+void TouchImage(const uint8_t* header, const uint8_t* image) {
+  BitmapInfoHeader info;
+  __builtin_memcpy(&info, header, sizeof info);
+  if (info.biWidth <= 0 || info.biHeight <= 0) return;
+  const uint64_t row = (3ull * static_cast<uint64_t>(info.biWidth) + 3) & ~3ull;
+  const uint64_t bytes = row * static_cast<uint64_t>(info.biHeight);
+  if (bytes > (64ull << 20)) return;
+  unsigned sum = 0;
+  for (uint64_t i = 0; i < bytes; ++i) sum += image[i];
+  (void)sum;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* path = fuzzing::WriteInput(data, size);
+  if (!path) return 0;
+  TextureLoader loader;
+  uint8_t* header = nullptr;
+  uint32_t pixelBytes = 0;
+  uint8_t* pixels = loader.ReadBitmap(path, &header, &pixelBytes);
+  if (!pixels) return 0;  // the reader has freed what it allocated
+  uint8_t* image = loader.ConvertBitmap(header, pixels, pixelBytes);
+  if (image) TouchImage(header, image);
+  delete[] image;
+  delete[] pixels;
+  delete[] header;
+  return 0;
+}

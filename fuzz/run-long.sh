@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a long time, several at once, keeping a growing corpus and the
+# crashing inputs under the work directory, and prints executions and findings per target.
+# Usage: fuzz/run-long.sh BUILD_DIR [SECONDS=600] [WORK_DIR=BUILD_DIR/fuzz-long] [TARGET...]
+set -uo pipefail
+source "$(dirname "$0")/targets.sh"
+build="${1:?usage: run-long.sh BUILD_DIR [SECONDS] [WORK_DIR] [TARGET...]}"
+seconds="${2:-600}"
+work="${3:-$build/fuzz-long}"
+shift $(( $# < 3 ? $# : 3 ))
+selected=("$@")
+[ ${#selected[@]} -gt 0 ] || selected=("${fuzz_targets[@]}")
+unset ASAN_OPTIONS UBSAN_OPTIONS
+mkdir -p "$work"
+
+pids=()
+for name in "${selected[@]}"; do
+  bin="$(fuzz_binary "$build" "$name")" || exit 1
+  mkdir -p "$work/$name/corpus" "$work/$name/crashes"
+  # -fork keeps going after a finding, so one run reports every distinct fault it meets.
+  fuzz_run "$bin" "$name" -max_total_time="$seconds" \
+    -print_final_stats=1 -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+    -artifact_prefix="$work/$name/crashes/" "$work/$name/corpus" "$fuzz_dir/corpus/$name" \
+    >"$work/$name/log" 2>&1 &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+
+status=0
+for name in "${selected[@]}"; do
+  log="$work/$name/log"
+  runs=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1)
+  total=$(grep -oE '#[0-9]+' "$log" | tail -1)
+  crashes=$(find "$work/$name/crashes" -type f | wc -l)
+  echo "$name: executions ${total#\#} (${runs:-?}), findings $crashes, corpus $(ls "$work/$name/corpus" | wc -l)"
+  [ "$crashes" -eq 0 ] || status=1
+done
+exit "$status"

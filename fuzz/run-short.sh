@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Replays the saved regression inputs, then runs each fuzz target a few seconds from its
+# seed corpus. Usage: fuzz/run-short.sh BUILD_DIR   (FUZZ_SECONDS=n to change the time)
+set -uo pipefail
+source "$(dirname "$0")/targets.sh"
+build="${1:?usage: run-short.sh BUILD_DIR}"
+seconds="${FUZZ_SECONDS:-6}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Replays and runs must not stop on the first leak report of another tool.
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+failed=0
+for name in "${fuzz_targets[@]}"; do
+  bin="$(fuzz_binary "$build" "$name")" || { failed=1; continue; }
+  fuzz_replay "$bin" "$name" "$work/$name-replay.log" || { failed=1; continue; }
+  mkdir -p "$work/$name"
+  if fuzz_run "$bin" "$name" -max_total_time="$seconds" \
+      -print_final_stats=1 -artifact_prefix="$work/$name-" "$work/$name" "$fuzz_dir/corpus/$name" \
+      >"$work/$name.log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
+    echo "fuzz: $name ok, ${runs:-?} runs in ${seconds}s"
+  else
+    failed=1
+    echo "fuzz: $name FAILED" >&2
+    tail -n 60 "$work/$name.log" >&2
+    for artifact in "$work/$name"-*; do
+      [ -f "$artifact" ] || continue
+      echo "fuzz: crashing input (base64), save it under fuzz/regressions/$name/:" >&2
+      base64 -w0 "$artifact" >&2
+      echo >&2
+    done
+  fi
+done
+exit "$failed"

@@ -1,0 +1,108 @@
+#include "assets/text_scanner.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool TextScanner::Open(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  std::string raw;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) raw.append(chunk, got);
+  std::fclose(file);
+  // Text mode on the game's home platform drops the CR of each CR LF, which
+  // matters for the length limit of skipped lines.
+  std::string text;
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text.push_back(raw[i]);
+  }
+  SetText(std::move(text));
+  return true;
+}
+
+void TextScanner::SetText(std::string text) {
+  text_ = std::move(text);
+  pos_ = 0;
+  budget_ = static_cast<int64_t>(text_.size());
+}
+
+void TextScanner::SkipSpace() {
+  while (IsSpace(Peek())) ++pos_;
+}
+
+void TextScanner::SkipLine(int bufferSize) {
+  for (int taken = 0; taken < bufferSize - 1 && !AtEnd(); ++taken) {
+    if (text_[pos_++] == '\n') break;
+  }
+}
+
+bool TextScanner::TakeDigits(std::string* token) {
+  bool any = false;
+  while (IsDigit(Peek())) {
+    token->push_back(text_[pos_++]);
+    any = true;
+  }
+  return any;
+}
+
+int32_t TextScanner::ReadInt() {
+  SkipSpace();
+  bool negative = false;
+  if (Peek() == '+' || Peek() == '-') negative = text_[pos_++] == '-';
+  if (!IsDigit(Peek())) return 0;
+  // Out-of-range values saturate rather than wrap.
+  int64_t value = 0;
+  while (IsDigit(Peek())) {
+    if (value <= INT64_C(1) << 40) value = value * 10 + (text_[pos_] - '0');
+    ++pos_;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+float TextScanner::ReadFloat() {
+  SkipSpace();
+  std::string token;
+  if (Peek() == '+' || Peek() == '-') token.push_back(text_[pos_++]);
+  bool digits = TakeDigits(&token);
+  if (Peek() == '.') {
+    token.push_back(text_[pos_++]);
+    digits = TakeDigits(&token) || digits;
+  }
+  if (!digits) return 0.0f;
+  if (Peek() == 'e' || Peek() == 'E') {
+    // A dangling "e" or "e-" is consumed but adds nothing.
+    std::string exponent(1, 'e');
+    ++pos_;
+    if (Peek() == '+' || Peek() == '-') exponent.push_back(text_[pos_++]);
+    if (TakeDigits(&exponent)) token += exponent;
+  }
+  return std::strtof(token.c_str(), nullptr);
+}
+
+int32_t TextScanner::BoundCount(int32_t count, int64_t numbersEach) {
+  if (count <= 0) return 0;
+  if (numbersEach < 1) numbersEach = 1;
+  int64_t granted = Room() / numbersEach;
+  if (granted > count) granted = count;
+  budget_ -= granted * numbersEach;
+  return static_cast<int32_t>(granted);
+}
+
+int64_t TextScanner::Room() const {
+  int64_t room = static_cast<int64_t>(Remaining());
+  return budget_ < room ? budget_ : room;
+}

@@ -1,0 +1,214 @@
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "fixtures/combat/combat_setup.h"
+#include "world/ground.h"
+#include "world/tank.h"
+
+namespace {
+
+using combat::SetClock;
+
+class CollisionTest : public combat::WorldTest {};
+
+// The box face placed by the body transform must be the model transform alone,
+// whatever view the caller has on the model-view stack.
+TEST_F(CollisionTest, PlacedBoxFaceMatchesTheBodyTransformWithAViewOnTheStack) {
+  struct Case {
+    int baseYaw, pitch, heading;
+  } cases[] = {{0, 0, 0}, {0, 0, 360}, {0, 0, -1300}, {0, 120, 200}, {80, -40, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.baseYaw << " " << c.pitch << " " << c.heading);
+    Tank tank(1, 0, {0.0f, 0.0f, 0.0f});
+    tank.boxGroups = combat::MakeBox();
+    tank.boxGroupCount = 1;
+    tank.baseYaw = c.baseYaw;
+    tank.pitch = c.pitch;
+    tank.heading = c.heading;
+    const Vector3 at = {12000.0f, 300.0f, -4500.0f};
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5000, 8000, 9000, 0, 0, 0, 0, 1, 0);  // a view, as in the game-over mode
+    float view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    Face placed{};
+    tank.PlaceBoxFace(placed, at);
+    float after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_TRUE(std::equal(view, view + 16, after)) << "the caller's matrix is left alone";
+
+    glLoadIdentity();
+    glTranslatef(at.x, at.y, at.z);
+    glRotatef(static_cast<float>(c.baseYaw >> 2), 0, 1, 0);
+    glRotatef(static_cast<float>(c.pitch >> 2), 1, 0, 0);
+    glRotatef(static_cast<float>((c.heading - c.baseYaw) >> 2), 0, 1, 0);
+    glTranslatef(0, 2000, 0);
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    MeshVertex corners[4] = {};
+    Face expected{};
+    expected.vertices = corners;
+    Tank::TransformFace(expected, tank.boxGroups[0].faces[0], m);
+    ASSERT_NE(placed.vertices, nullptr);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(placed.vertices[k].x, corners[k].x, 0.05f);
+      EXPECT_NEAR(placed.vertices[k].y, corners[k].y, 0.05f);
+      EXPECT_NEAR(placed.vertices[k].z, corners[k].z, 0.05f);
+    }
+    delete[] placed.vertices;
+  }
+}
+
+TEST_F(CollisionTest, TransformFaceWritesOnlyTheFourCornerPositions) {
+  MeshVertex in[5] = {};
+  for (int k = 0; k < 5; ++k) in[k] = {0.5f, 0.5f, 0, 1, 0, float(k), float(2 * k), float(3 * k)};
+  MeshVertex out[5] = {};
+  out[4].x = -7.0f;
+  Face fin{}, fout{};
+  fin.vertices = in;
+  fin.vertexCount = 5;
+  fout.vertices = out;
+  // Column-major: x' = 2x + 10, y' = z, z' = -y.
+  const float m[16] = {2, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 10, 0, 0, 1};
+  Tank::TransformFace(fout, fin, m);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(out[k].x, 2.0f * k + 10.0f);
+    EXPECT_FLOAT_EQ(out[k].y, 3.0f * k);
+    EXPECT_FLOAT_EQ(out[k].z, -2.0f * k);
+    EXPECT_FLOAT_EQ(out[k].s, 0.0f);
+    EXPECT_FLOAT_EQ(out[k].ny, 0.0f);
+  }
+  EXPECT_FLOAT_EQ(out[4].x, -7.0f);
+}
+
+// A player's tank at the origin driving forward into a wall across +z, just ahead of the
+// box's front corners, whose reference heading is 0.
+class WallTest : public CollisionTest {
+ protected:
+  void Place(int heading) {
+    tank_ = std::make_unique<Tank>(0, 1, Vector3{0.0f, 0.0f, 0.0f});
+    tank_->heading = heading;
+    float front = -1e9f;
+    combat::Equip(*tank_, false, nullptr, nullptr, nullptr);
+    for (int k = 0; k < 4; ++k) front = std::max(front, tank_->lastFreeFace.vertices[k].z);
+    wall_ = front + 30.0f;
+    ground_.reset(combat::MakeGround({combat::MakeWall(
+        {{0.0f, 0.0f, -1.0f}, wall_, {0.0f, 2000.0f, wall_}, 0, kSlidePlus, kSlideMinus})}));
+    tank_->ground = ground_.get();
+    tank_->objects = tank_.get();
+  }
+  static constexpr int kSlidePlus = 360;
+  static constexpr int kSlideMinus = -360;
+  std::unique_ptr<Tank> tank_;
+  std::unique_ptr<Ground> ground_;
+  float wall_ = 0.0f;
+};
+
+TEST_F(WallTest, ABlockedTankStaysAndTurnsAlongTheWallUnlessNearlyHeadOn) {
+  struct Case {
+    int heading, after;
+  } cases[] = {{200, kSlidePlus}, {1300, kSlideMinus}, {50, 50}, {-50, -50}, {101, kSlidePlus}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    Place(c.heading);
+    Face before{};
+    before.vertices = new MeshVertex[4];
+    std::copy(tank_->lastFreeFace.vertices, tank_->lastFreeFace.vertices + 4, before.vertices);
+    tank_->moveCommand = CmdForward;
+    tank_->Drive();
+    EXPECT_FLOAT_EQ(tank_->position.x, 0.0f);
+    EXPECT_FLOAT_EQ(tank_->position.z, 0.0f);
+    EXPECT_EQ(tank_->heading, c.after);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_FLOAT_EQ(tank_->lastFreeFace.vertices[k].z, before.vertices[k].z);
+    }
+    delete[] before.vertices;
+  }
+}
+
+TEST_F(WallTest, BackingAwayFromAWallFreesTheTank) {
+  Place(50);
+  tank_->moveCommand = CmdForward;
+  tank_->Drive();
+  ASSERT_FLOAT_EQ(tank_->position.z, 0.0f);
+  tank_->moveCommand = CmdBackward;
+  tank_->Drive();
+  EXPECT_LT(tank_->position.z, -90.0f);
+  float front = -1e9f;
+  for (int k = 0; k < 4; ++k) front = std::max(front, tank_->lastFreeFace.vertices[k].z);
+  EXPECT_LT(front, wall_ - 90.0f) << "the free placement follows the tank";
+}
+
+TEST_F(WallTest, ATankWithoutAUsableBoxFaceIsNeverStoppedByWalls) {
+  struct Case {
+    const char* what;
+    int corners;  // 0: no box groups at all
+  } cases[] = {{"no box file", 0}, {"three corners", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(0);
+    tank_->boxGroups = c.corners ? combat::MakeBox(c.corners) : nullptr;
+    tank_->boxGroupCount = c.corners ? 1 : 0;
+    EXPECT_FALSE(tank_->WallTest({0.0f, 0.0f, 1000.0f}));
+    tank_->moveCommand = CmdForward;
+    tank_->Drive();
+    EXPECT_NEAR(tank_->position.z, 100.0f, 0.01f);
+  }
+}
+
+// An enemy tank at the origin looking along travelDir at one other object.
+TEST_F(CollisionTest, ObstructedOnlyByALiveNonPlayerObjectCloseAheadAlongTravel) {
+  const float tankLimit = std::sqrt(7000.0f * 7000.0f - 2000.0f * 2000.0f);    // 6708.2
+  const float turretLimit = std::sqrt(7000.0f * 7000.0f - 6000.0f * 6000.0f);  // 3605.6
+  struct Case {
+    const char* what;
+    int kind;  // 0 player's tank, 1 enemy tank, 2 turret
+    int state;
+    Vector3 foot;
+    Vector3 travel;
+    bool obstructed;
+  } cases[] = {
+      {"enemy tank just inside", 1, 0, {tankLimit - 10, 0, 0}, {1, 0, 0}, true},
+      {"enemy tank just outside", 1, 0, {tankLimit + 10, 0, 0}, {1, 0, 0}, false},
+      {"turret just inside", 2, 0, {turretLimit - 5, 0, 0}, {1, 0, 0}, true},
+      {"turret just outside", 2, 0, {turretLimit + 5, 0, 0}, {1, 0, 0}, false},
+      {"player's tank ahead", 0, 0, {1000, 0, 0}, {1, 0, 0}, false},
+      {"wreck ahead", 1, 1, {1000, 0, 0}, {1, 0, 0}, false},
+      {"enemy behind", 1, 0, {-1000, 0, 0}, {1, 0, 0}, false},
+      {"enemy abeam", 1, 0, {0, 0, 3000}, {1, 0, 0}, false},
+      {"not travelling", 1, 0, {1000, 0, 0}, {0, 0, 0}, false},
+      {"straight ahead along +z", 1, 0, {0, 0, 5000}, {0, 0, 1}, true},
+      {"straight ahead along -z", 1, 0, {0, 0, -5000}, {0, 0, -1}, true},
+      {"ahead on a diagonal", 1, 0, {3000, 0, 3000}, {0.7071f, 0, 0.7071f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tank self(1, 0, {0.0f, 0.0f, 0.0f});
+    std::unique_ptr<Turret> other;
+    if (c.kind == 2) {
+      other = std::make_unique<Turret>(2, 0, c.foot);
+    } else {
+      other = std::make_unique<Tank>(c.kind, c.kind == 0 ? 1 : 0, c.foot);
+    }
+    other->state = c.state;
+    self.objects = combat::Link({other.get(), &self});
+    self.travelDir = c.travel;
+    EXPECT_EQ(self.IsObstructed(), c.obstructed);
+  }
+}
+
+TEST_F(CollisionTest, ATankAloneInItsListIsNeverObstructed) {
+  Tank self(1, 0, {0.0f, 0.0f, 0.0f});
+  self.objects = combat::Link({&self});
+  self.travelDir = {1.0f, 0.0f, 0.0f};
+  EXPECT_FALSE(self.IsObstructed());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The game's content, built in code: models, grounds, object lists, pictures, sounds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datagen/geometry.h"
+#include "datagen/image.h"
+#include "datagen/strip_model.h"
+#include "datagen/text_files.h"
+
+namespace datagen {
+
+// Tank: origin at its foot, front along +z. The turret model sits at the turret mount
+// (0, 2000, 0) and its barrel at the pivot (0, 750, 0) above that.
+StripModel BuildTankTurret();
+std::vector<MeshFace> BuildTankHull();
+MeshFace BuildTankProbe();
+StripModel BuildTankWheels();
+// Gun emplacement: origin 4000 above its foot; barrel pivot (0, 1500, 0).
+StripModel BuildEmplacement();
+
+std::vector<MeshFace> BuildPlayGround();
+std::vector<MeshFace> BuildTitleGround();
+std::vector<ListEntry> BuildPlayList();
+std::vector<ListEntry> BuildTitleList();
+
+Image PaintTerrain();
+Image PaintCamouflage();
+Image PaintGunMetal();
+Image PaintTracks();
+Image PaintClouds();
+Image PaintMenu();
+
+// 16-bit PCM, mono.
+struct Sound {
+  int sampleRate;
+  std::vector<int16_t> samples;
+};
+Sound SynthesiseFiring();
+Sound SynthesiseExplosion();
+
+}  // namespace datagen
