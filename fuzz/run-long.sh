@@ -29,10 +29,14 @@ for pid in "${pids[@]}"; do wait "$pid"; done
 status=0
 for name in "${selected[@]}"; do
   log="$work/$name/log"
-  runs=$(grep -o 'exec/s: [0-9]*' "$log" | tail -1)
-  total=$(grep -oE '#[0-9]+' "$log" | tail -1)
+  # Fork mode prints "#N: cov: ... exec/s R oom/timeout/crash: a/b/c time: Ts ...".
+  last=$(grep -E '^#[0-9]+: cov' "$log" | tail -1)
+  total=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
+  rate=$(sed -nE 's/.*exec\/s:? ([0-9]+).*/\1/p' <<<"$last")
+  faults=$(sed -nE 's/.*oom\/timeout\/crash: ([0-9\/]+).*/\1/p' <<<"$last")
   crashes=$(find "$work/$name/crashes" -type f | wc -l)
-  echo "$name: executions ${total#\#} (${runs:-?}), findings $crashes, corpus $(ls "$work/$name/corpus" | wc -l)"
+  echo "$name: ${total:-?} executions (last ${rate:-?}/s), oom/timeout/crash ${faults:-?}," \
+    "$crashes inputs saved, corpus $(ls "$work/$name/corpus" | wc -l)"
   [ "$crashes" -eq 0 ] || status=1
 done
 exit "$status"

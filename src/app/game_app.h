@@ -42,6 +42,17 @@ class GameApp : public Mover {
   // Returns the head of a new object list, or null when the file holds no tank.
   WorldObject* LoadObjectList(const char* path);
 
+  // Mode installation and the pieces the key tables share.
+  void InstallTitleMode(int32_t selection);
+  void InstallPlayMode();
+  void InstallGameOverMode();
+  void MenuKeyDown(uint32_t key);
+  void ToggleMenu();
+  void CloseWindow();
+  void CheckGameOver();
+  // Ends the process with a box naming the file when a list gave no first object.
+  static void RequireObjects(WorldObject* objects, const char* path);
+
   void (GameApp::*onKeyDown)(uint32_t);
   void (GameApp::*onKeyUp)(uint32_t);
   int32_t menuSelection = 1;

@@ -11,3 +11,8 @@ void SetupGLState();
 void IdleRender();
 void CreateGameApp();
 void DestroyGameApp();
+
+// The message loop with idle rendering; returns the exit code.
+int RunMessageLoop();
+// The logical palette a palette format needs (free() it), or null when it needs none.
+LOGPALETTE* BuildPalette(const PIXELFORMATDESCRIPTOR& pfd);

@@ -52,8 +52,10 @@ struct FaceGroup {
   int32_t verticesPerFace = 0;
 };
 
-// Each reader fills *count and returns a new array (delete[]), or null when
-// the file cannot be opened (the count is then left as it was).
+// Each reader fills *count and returns a new array (delete[]), or null after
+// its message box when the file cannot be read (the count is then left as it
+// was). Values a file does not hold read as 0; counts read as 0 when negative
+// and never claim more records than the file could fill.
 MeshVertex* ReadVertexFile(const char* path, int32_t* count);
 Strip* ReadOrderFile(const char* path, int32_t* count);
 int32_t* ReadElementFile(const char* path, int32_t* count);

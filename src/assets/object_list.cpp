@@ -24,11 +24,15 @@ bool ScanFloat(TextScanner& in, float* out) {
   return in.Remaining() < before;
 }
 
-void Append(WorldObject* head, WorldObject* object) {
-  WorldObject* last = head;
-  while (last->next) last = last->next;
-  last->next = object;
+// Objects no list will ever reach again: nobody else holds them yet.
+void DeleteList(WorldObject* object) {
+  while (object) {
+    WorldObject* next = object->next;
+    delete object;
+    object = next;
+  }
 }
+
 }  // namespace
 
 WorldObject* ReadObjectList(const char* path) {
@@ -42,6 +46,7 @@ WorldObject* ReadObjectList(const char* path) {
   // Enemies and turrets listed before the first tank wait here, in file order, and
   // follow that tank once it appears.
   WorldObject* early = nullptr;
+  WorldObject* tail = nullptr;  // the last object of whichever chain is growing
   for (int32_t i = 0; i < count; ++i) {
     in.SkipSpace();
     in.SkipLine(kLineBuffer);
@@ -56,8 +61,14 @@ WorldObject* ReadObjectList(const char* path) {
     switch (type) {
       case kPlayerTank:
         object = new Tank(0, 1, p);
-        if (!head) object->next = early;
-        head = object;  // a later tank starts the list afresh
+        if (head) {
+          DeleteList(head);  // a later tank starts the list afresh
+          tail = object;
+        } else {
+          object->next = early;
+          if (!early) tail = object;
+        }
+        head = object;
         continue;
       case kEnemyTank:
         object = new EnemyTank(1, 0, p);
@@ -68,14 +79,14 @@ WorldObject* ReadObjectList(const char* path) {
       default:
         continue;
     }
-    if (head) {
-      Append(head, object);
-    } else if (early) {
-      Append(early, object);
+    if (tail) {
+      tail->next = object;
     } else {
       early = object;
     }
+    tail = object;
   }
+  if (!head) DeleteList(early);
   return head;
 }
 

@@ -18,7 +18,9 @@ bool TextScanner::Open(const char* path) {
   char chunk[4096];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) raw.append(chunk, got);
+  bool failed = std::ferror(file) != 0;  // a directory, for one, opens but cannot be read
   std::fclose(file);
+  if (failed) return false;
   // Text mode on the game's home platform drops the CR of each CR LF, which
   // matters for the length limit of skipped lines.
   std::string text;

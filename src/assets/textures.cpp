@@ -163,6 +163,12 @@ unsigned int TextureLoader::LoadTexture(const char* path) {
   }
   BitmapInfoHeader info = InfoOf(header);
   GLuint list = glGenLists(1);
+  if (list == 0) {  // no list to hold it: the texture is simply missing
+    delete[] image;
+    delete[] header;
+    delete[] pixels;
+    return 0;
+  }
   glNewList(list, GL_COMPILE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -53,6 +53,8 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_QUERYNEWPALETTE = 0x030F;
 constexpr UINT WM_PALETTECHANGED = 0x0311;
 
@@ -76,7 +78,21 @@ constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_INSERT = 0x2D;
 constexpr UINT VK_DELETE = 0x2E;
+constexpr UINT VK_PAUSE = 0x13;
+constexpr UINT VK_CAPITAL = 0x14;
+constexpr UINT VK_SNAPSHOT = 0x2C;
+constexpr UINT VK_LWIN = 0x5B;
+constexpr UINT VK_RWIN = 0x5C;
+constexpr UINT VK_APPS = 0x5D;
 constexpr UINT VK_NUMPAD0 = 0x60;
+constexpr UINT VK_NUMPAD1 = 0x61;
+constexpr UINT VK_NUMPAD2 = 0x62;
+constexpr UINT VK_NUMPAD3 = 0x63;
+constexpr UINT VK_NUMPAD4 = 0x64;
+constexpr UINT VK_NUMPAD5 = 0x65;
+constexpr UINT VK_NUMPAD6 = 0x66;
+constexpr UINT VK_NUMPAD7 = 0x67;
+constexpr UINT VK_NUMPAD8 = 0x68;
 constexpr UINT VK_NUMPAD9 = 0x69;
 constexpr UINT VK_MULTIPLY = 0x6A;
 constexpr UINT VK_ADD = 0x6B;
@@ -84,13 +100,30 @@ constexpr UINT VK_SUBTRACT = 0x6D;
 constexpr UINT VK_DECIMAL = 0x6E;
 constexpr UINT VK_DIVIDE = 0x6F;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F4 = 0x73;
+constexpr UINT VK_F12 = 0x7B;
+constexpr UINT VK_NUMLOCK = 0x90;
+constexpr UINT VK_SCROLL = 0x91;
+constexpr UINT VK_OEM_1 = 0xBA;       // ;:
+constexpr UINT VK_OEM_PLUS = 0xBB;    // =+
+constexpr UINT VK_OEM_COMMA = 0xBC;   // ,<
+constexpr UINT VK_OEM_MINUS = 0xBD;   // -_
+constexpr UINT VK_OEM_PERIOD = 0xBE;  // .>
+constexpr UINT VK_OEM_2 = 0xBF;       // /?
+constexpr UINT VK_OEM_3 = 0xC0;       // `~
+constexpr UINT VK_OEM_4 = 0xDB;       // [{
+constexpr UINT VK_OEM_5 = 0xDC;       // \|
+constexpr UINT VK_OEM_6 = 0xDD;       // ]}
+constexpr UINT VK_OEM_7 = 0xDE;       // '"
 
 // Window styles and show commands.
 constexpr DWORD WS_POPUP = 0x80000000u;
 constexpr DWORD WS_CLIPSIBLINGS = 0x04000000u;
 constexpr DWORD WS_CLIPCHILDREN = 0x02000000u;
 constexpr DWORD WS_EX_LEFT = 0;
+constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr WPARAM SIZE_RESTORED = 0;
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
 
@@ -268,4 +301,27 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // Called instead of reading the system clock.
 typedef DWORD (*ClockHook)();
 void SetClockHook(ClockHook hook);
+
+// Feeds a key through the same path as a real one. keyName is a key's name as the
+// keyboard layer knows it ("Up", "A", "Keypad 8", "Return", "F4"); false when unknown.
+constexpr unsigned kKeyRepeat = 1, kKeyNumLock = 2, kKeyAlt = 4;
+bool PushKeyEvent(HWND hwnd, const char* keyName, bool down, unsigned flags);
+// What the window manager sends when the user closes the window.
+bool PushCloseEvent(HWND hwnd);
+// The next GetMessageA reports an error (-1).
+void FailNextGetMessage();
+// ChoosePixelFormat and/or SetPixelFormat fail until reset.
+void FailPixelFormat(bool choose, bool set);
+// How often a palette was realized, and what a device context holds.
+int PaletteRealizations(HPALETTE palette);
+HPALETTE SelectedPalette(HDC hdc);
+HGDIOBJ SelectedFont(HDC hdc);
+
+// The font file that a face request resolves to; false when there is none.
+struct FontMatch {
+  char family[128];
+  char file[512];
+  int index;
+};
+bool MatchFontFace(const char* face, int weight, bool italic, FontMatch* out);
 }  // namespace platform

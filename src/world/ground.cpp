@@ -1,8 +1,117 @@
 #include "world/ground.h"
 
-void Ground::Load(const char*) {}
-void Ground::Draw() {}
-bool Ground::ShellHitsGround(Vector3, Vector3, Vector3) const { return false; }
-const Face* Ground::FindBlockingFace(Vector3, const Face&, const Face&) const { return nullptr; }
-float Ground::ApproxDistance(const float[3], Vector3) { return 0.0f; }
-float Ground::ApproxDistance(Vector3, Vector3) { return 0.0f; }
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/globals.h"
+#include "assets/textures.h"
+
+namespace {
+constexpr float kBaseSide = 500000.0f;
+// How far beyond its bounding sphere a face still looks at a tank's corner.
+constexpr float kProbeReach = 10000.0f;
+
+float Dot(const float n[3], Vector3 p) { return n[0] * p.x + n[1] * p.y + n[2] * p.z; }
+Vector3 PositionOf(const MeshVertex& v) { return Vector3{v.x, v.y, v.z}; }
+
+// The faces drawing and the queries use: the first group of the current mesh.
+const FaceGroup* GroundFaces(const Ground& ground) {
+  if (!ground.meshes || ground.currentMesh < 0 || ground.currentMesh >= ground.meshCount) {
+    return nullptr;
+  }
+  const GroundMesh& mesh = ground.meshes[ground.currentMesh];
+  return mesh.groups && mesh.groupCount > 0 ? &mesh.groups[0] : nullptr;
+}
+
+bool BlocksCorner(const Face& face, Vector3 oldCorner, Vector3 newCorner) {
+  if (Ground::ApproxDistance(face.centre, oldCorner) > face.radius + kProbeReach) return false;
+  if (!(Dot(face.normal, oldCorner) + face.planeOffset >= 0.0f &&
+        Dot(face.normal, newCorner) + face.planeOffset < 0.0f)) {
+    return false;
+  }
+  for (const EdgePlane& edge : face.edges) {
+    if (!(Dot(edge.normal, newCorner) + edge.offset >= 0.0f)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void Ground::Load(const char* path) {
+  meshCount = 1;
+  meshes = new GroundMesh[1];
+  meshes[0].groups = ReadMeshFile(path, &meshes[0].groupCount);
+  if (!meshes[0].groups) {
+    MessageBoxA(g_hWnd, "grd.txt", "화일 읽기 실패", MB_OK | MB_ICONERROR);
+    ExitProcess(1);
+  }
+  currentMesh = 0;
+}
+
+void Ground::Draw() {
+  glPushMatrix();
+  UseTexture(TextureTable::terrain);
+  glBegin(GL_QUADS);
+  glNormal3f(0.0f, 1.0f, 0.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex3f(0.0f, 0.0f, kBaseSide);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex3f(kBaseSide, 0.0f, kBaseSide);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex3f(kBaseSide, 0.0f, 0.0f);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex3f(0.0f, 0.0f, 0.0f);
+  glEnd();
+  const FaceGroup* faces = GroundFaces(*this);
+  DrawFaces(faces ? faces->faces : nullptr, faces ? faces->faceCount : 0);
+  glPopMatrix();
+}
+
+float Ground::ApproxDistance(const float a[3], Vector3 b) {
+  return ApproxDistance(Vector3{a[0], a[1], a[2]}, b);
+}
+
+// Distance without a square root; never less than the true one.
+float Ground::ApproxDistance(Vector3 a, Vector3 b) {
+  float dx = std::fabs(a.x - b.x);
+  float dy = std::fabs(a.y - b.y);
+  float dz = std::fabs(a.z - b.z);
+  float h = dx + dz - std::min(dx, dz) / 2.0f;
+  return h + dy - std::min(h, dy) / 2.0f;
+}
+
+bool Ground::ShellHitsGround(Vector3 direction, Vector3 newPos, Vector3 oldPos) const {
+  const FaceGroup* faces = GroundFaces(*this);
+  for (int32_t i = 0; faces && i < faces->faceCount; ++i) {
+    const Face& face = faces->faces[i];
+    // Only the bounding sphere limits a hit: a shell crossing the plane near
+    // an edge of the face still counts.
+    if (Dot(face.normal, direction) < 0.0f && ApproxDistance(face.centre, newPos) <= face.radius &&
+        Dot(face.normal, oldPos) + face.planeOffset >= 0.0f &&
+        Dot(face.normal, newPos) + face.planeOffset < 0.0f) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const Face* Ground::FindBlockingFace(Vector3 motion, const Face& newProbe,
+                                     const Face& oldProbe) const {
+  // A probe needs its four corners.
+  if (newProbe.vertexCount < 4 || oldProbe.vertexCount < 4 || !newProbe.vertices ||
+      !oldProbe.vertices) {
+    return nullptr;
+  }
+  const FaceGroup* faces = GroundFaces(*this);
+  for (int32_t i = 0; faces && i < faces->faceCount; ++i) {
+    const Face& face = faces->faces[i];
+    if (!(Dot(face.normal, motion) <= 0.0f)) continue;
+    for (int j = 0; j < 4; ++j) {
+      if (BlocksCorner(face, PositionOf(oldProbe.vertices[j]), PositionOf(newProbe.vertices[j]))) {
+        return &face;
+      }
+    }
+  }
+  return nullptr;
+}

@@ -56,7 +56,9 @@ void Shell::Launch(Vector3 muzzle, AngleTriple angles) {
 
 int Shell::Step() {
   if (phase < kFlying || phase > kExploding) return phase;
-  (this->*phaseOps[phase])();
+  // Through a copy: the sanitizer misreads an index into an array of member pointers.
+  const auto op = phaseOps[phase];
+  (this->*op)();
   return phase;
 }
 

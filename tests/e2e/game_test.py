@@ -125,7 +125,8 @@ def turrets_around_player(data):
     """The play list with a row of turrets a short shot ahead of the player."""
     title, entries = object_list(data)
     label, _, x, y, z = [e for e in entries if e[1] == 0][-1]
-    row = [("turret %d" % i, 2, x + (i - 5) * 2500.0, y, z + 25000.0) for i in range(11)]
+    turret_y = next((e[3] for e in entries if e[1] == 2), y)
+    row = [("turret %d" % i, 2, x + (i - 5) * 2500.0, turret_y, z + 25000.0) for i in range(11)]
     return {"obj-list/obj-list.txt": format_object_list(title, [(label, 0, x, y, z)] + row)}
 
 

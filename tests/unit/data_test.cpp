@@ -1,8 +1,272 @@
+// The data tree: the generator is its source, the checker holds it to what the game
+// needs, and the content keeps the shape of a fair battlefield.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "assets/mesh_files.h"
+#include "assets/object_list.h"
 #include "datacheck/data_check.h"
 #include "datagen/data_tree.h"
+#include "datagen/text_files.h"
+#include "support/message_boxes.h"
+#include "world/turret.h"
 
-TEST(DataTree, Placeholder) { SUCCEED(); }
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kData = std::string(TOBRIN_SOURCE_DIR) + "/data";
+const std::string kFixtures = std::string(TOBRIN_SOURCE_DIR) + "/tests/fixtures/data";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).generic_string()] = ReadAll(entry.path());
+    }
+  }
+  return files;
+}
+
+// A fresh folder under the build tree, removed again at the end of the test.
+struct TempDir {
+  explicit TempDir(const std::string& name)
+      : path(fs::path(TOBRIN_BINARY_DIR) / "data_test" / name) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+}  // namespace
+
+TEST(DataGenerator, RegeneratesTheCommittedTreeByteForByte) {
+  TempDir out("regenerated");
+  std::string error;
+  ASSERT_TRUE(datagen::WriteDataTree(out.path.string(), &error)) << error;
+  auto fresh = Tree(out.path), committed = Tree(kData);
+  for (const auto& [name, bytes] : committed) {
+    auto it = fresh.find(name);
+    if (it == fresh.end()) {
+      ADD_FAILURE() << name << " is committed but no longer generated";
+    } else {
+      EXPECT_TRUE(it->second == bytes) << name << " differs: run scripts/gen-data.sh";
+    }
+  }
+  for (const auto& entry : fresh) {
+    EXPECT_TRUE(committed.count(entry.first)) << entry.first << " is generated but not committed";
+  }
+}
+
+TEST(DataGenerator, NumbersReadBackAsTheFloatsWritten) {
+  for (float v : {0.1f, -0.48754883f, 123456.79f, 499999.97f, 1.0f / 3, 1e-7f, -2847.3682f}) {
+    std::string text = datagen::FormatFloat(v);
+    float back = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%f", &back), 1) << text;
+    EXPECT_EQ(back, v) << text;
+  }
+}
+
+TEST(DataChecker, PassesTheCommittedTreeWithoutAReaderComplaint) {
+  testing_boxes::Scope boxes;
+  std::ostringstream out;
+  EXPECT_EQ(datacheck::CheckDataTree(kData, out), 0) << out.str();
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(DataChecker, NamesTheFaultyFaceAndOnlyThatFace) {
+  struct Case {
+    const char* fixture;
+    const char* replace;  // in the sound fixture, first occurrence after face 1's label
+    const char* with;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"tilted_vertex.txt", nullptr, nullptr,
+       "group 0 face 1: vertex 2 lies 300 off the face's plane"},
+      {"outward_edge.txt", nullptr, nullptr, "group 0 face 1: edge plane 1 faces outward"},
+      {"two_walls.txt", "-360 0 360 720", "-360 0 360 0",
+       "group 0 face 1: wall heading 0 does not drive into the face (expected 720)"},
+      {"two_walls.txt", "-360 0 360 720", "360 0 -360 720",
+       "group 0 face 1: slide heading plus 360 is not a quarter turn left of the wall heading"},
+      {"two_walls.txt", "\n3000\n", "\n2000\n",
+       "group 0 face 1: radius 2000 does not reach vertex 0 (distance 3000)"},
+      {"two_walls.txt", "\n0 0 1\n12000 0 0\n", "\n0 0 1\n0 0 0\n",
+       "group 0 face 1: vertices run clockwise seen from the front: the face is culled"},
+      {"two_walls.txt", nullptr, nullptr, nullptr},
+  };
+  TempDir dir("faces");
+  for (const Case& c : cases) {
+    std::string text = ReadAll(kFixtures + "/" + c.fixture);
+    if (c.replace) {
+      size_t at = text.find(c.replace, text.find("face 1 wall"));
+      ASSERT_NE(at, std::string::npos) << c.replace;
+      text.replace(at, std::string(c.replace).size(), c.with);
+    }
+    fs::path path = dir.path / "walls.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    testing_boxes::Scope boxes;
+    std::ostringstream out;
+    int faults = datacheck::CheckMeshFile(path.string(), "walls.txt", true, out);
+    std::string report = out.str();
+    if (!c.expected) {
+      EXPECT_EQ(faults, 0) << report;
+      continue;
+    }
+    EXPECT_GT(faults, 0);
+    EXPECT_NE(report.find(std::string("walls.txt: ") + c.expected), std::string::npos)
+        << c.fixture << " / " << (c.with ? c.with : "") << ":\n"
+        << report;
+    EXPECT_EQ(report.find("face 0"), std::string::npos) << report;
+  }
+}
+
+TEST(DataChecker, ExecutableReportsABrokenTreeAndExitsNonZero) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const fs::path& root);
+    const char* expected;  // empty: the tree must pass
+  };
+  const Case cases[] = {
+      {"sound", [](const fs::path&) {}, ""},
+      {"tilted",
+       [](const fs::path& root) {
+         fs::copy_file(kFixtures + "/tilted_vertex.txt", root / "obj/grd/grd1.txt",
+                       fs::copy_options::overwrite_existing);
+       },
+       "obj/grd/grd1.txt: group 0 face 1: vertex 2 lies 300 off the face's plane"},
+      {"missing texture", [](const fs::path& root) { fs::remove(root / "pic/g1.bmp"); },
+       "pic/g1.bmp: missing"},
+      {"missing wheel strip",
+       [](const fs::path& root) { fs::remove(root / "obj/tank/stank/wheel_e2.txt"); },
+       "obj/tank/stank/wheel_e2.txt: missing"},
+      {"index out of range",
+       [](const fs::path& root) {
+         std::ofstream(root / "obj/turret/barrel1_e1.txt") << "barrel\n3\n0\n1\n99999\n";
+       },
+       "obj/turret/barrel1_e1.txt: index 2: 99999 lies outside the"},
+      {"odd-sized texture",
+       [](const fs::path& root) {
+         // 3 x 2 pixels, 24-bit, rows padded to 12 bytes.
+         std::string bmp = "BM";
+         auto put = [&bmp](uint32_t v, int bytes) {
+           for (int i = 0; i < bytes; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+         };
+         put(54 + 24, 4), put(0, 4), put(54, 4), put(40, 4), put(3, 4), put(2, 4), put(1, 2);
+         put(24, 2), put(0, 4), put(24, 4), put(0, 16);
+         bmp.append(24, '\x40');
+         std::ofstream(root / "menu/ok.bmp", std::ios::binary) << bmp;
+       },
+       "menu/ok.bmp: is 3 x 2; both sides must be powers of two"},
+  };
+  for (const Case& c : cases) {
+    TempDir tree(c.name);
+    fs::copy(kData, tree.path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    c.spoil(tree.path);
+    std::string command = std::string(TOBRIN_DATACHECK_EXE) + " '" + tree.path.string() + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    if (*c.expected == '\0') {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.name << ":\n" << output;
+    EXPECT_NE(output.find(c.expected), std::string::npos) << c.name << ":\n" << output;
+  }
+}
+
+namespace {
+
+struct Placed {
+  int kind;
+  float x, y, z;
+};
+
+std::vector<Placed> ReadPlacements(const std::string& path) {
+  std::vector<Placed> out;
+  for (WorldObject* o = ReadObjectList(path.c_str()); o; o = o->next) {
+    out.push_back({o->kind, o->position.x, o->position.y, o->position.z});
+  }
+  return out;
+}
+
+bool Inside(const Face& face, float x, float z) {
+  for (const EdgePlane& e : face.edges) {
+    if (e.normal[0] * x + e.normal[2] * z + e.offset < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(BattlefieldContent, EveryObjectStandsOnTheFloorAndTurretsOnTheirPlatforms) {
+  testing_boxes::Scope boxes;
+  int32_t groups = 0;
+  FaceGroup* ground = ReadMeshFile((kData + "/obj/grd/grd1.txt").c_str(), &groups);
+  ASSERT_NE(ground, nullptr);
+  for (const Placed& p : ReadPlacements(kData + "/obj-list/obj-list.txt")) {
+    bool onFloor = false;
+    float top = 0;  // height of a raised top face over the object, if any
+    for (int f = 0; f < ground[0].faceCount; ++f) {
+      const Face& face = ground[0].faces[f];
+      if (face.normal[1] < 0.99f || !Inside(face, p.x, p.z)) continue;
+      if (face.vertices[0].y < 1000)
+        onFloor = true;
+      else
+        top = std::max(top, face.vertices[0].y);
+    }
+    // Turrets report their model origin, 4000 above the foot the list gives.
+    float foot = p.kind == 2 ? p.y - 4000 : p.y;
+    EXPECT_TRUE(onFloor) << "object at " << p.x << ", " << p.z << " is outside the field";
+    EXPECT_EQ(foot, top) << "object of kind " << p.kind << " at " << p.x << ", " << p.z;
+  }
+}
+
+TEST(BattlefieldContent, EnemiesWakeOneGroupAtATime) {
+  testing_boxes::Scope boxes;
+  std::vector<Placed> all = ReadPlacements(kData + "/obj-list/obj-list.txt");
+  ASSERT_FALSE(all.empty());
+  ASSERT_EQ(all[0].kind, 0);
+  const Placed player = all[0];
+  std::vector<Placed> enemies(all.begin() + 1, all.end());
+  auto distance = [](const Placed& a, const Placed& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+  // Enemies act within 100000 of the player: none may be awake at the start, and two
+  // enemies are either one group (close together) or far enough apart that the player
+  // can never have both within reach while fighting one.
+  std::vector<int> group(enemies.size(), -1);
+  int groups = 0;
+  for (size_t i = 0; i < enemies.size(); ++i) {
+    EXPECT_GT(distance(player, enemies[i]), 120000) << "enemy " << i << " is awake at the start";
+    if (group[i] < 0) group[i] = groups++;
+    for (size_t j = i + 1; j < enemies.size(); ++j) {
+      double d = distance(enemies[i], enemies[j]);
+      EXPECT_TRUE(d < 80000 || d > 180000)
+          << "enemies " << i << " and " << j << " are " << d << " apart: neither one group nor two";
+      if (d < 80000) group[j] = group[i];
+    }
+  }
+  EXPECT_GE(groups, 3);
+  EXPECT_LE(enemies.size(), 12u) << "more than a few minutes' fighting";
+}

@@ -30,6 +30,7 @@ class TempFiles {
     return path;
   }
   std::string Missing() const { return dir_ + "/missing.txt"; }
+  const std::string& Dir() const { return dir_; }
 
  private:
   std::string dir_;
@@ -262,7 +263,7 @@ TEST(ReadElementFile, ReadsIndicesAndAnEmptyStrip) {
   delete[] indices;
 }
 
-TEST(TextReaders, MissingFileShowsItsBoxOnceAndLeavesTheCount) {
+TEST(TextReaders, MissingOrUnreadableFileShowsItsBoxOnceAndLeavesTheCount) {
   struct Case {
     const char* text;
     const char* caption;
@@ -280,16 +281,19 @@ TEST(TextReaders, MissingFileShowsItsBoxOnceAndLeavesTheCount) {
        [](const char* p, int32_t* c) { return ReadMeshFile(p, c) != nullptr; }},
   };
   TempFiles files;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    testing_boxes::Scope boxes;
-    int32_t count = 42;
-    EXPECT_FALSE(c.read(files.Missing().c_str(), &count));
-    EXPECT_EQ(count, 42);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, c.text);
-    EXPECT_EQ(boxes.boxes()[0].caption, c.caption);
-    EXPECT_EQ(boxes.boxes()[0].type, c.type);
+  // A directory opens but cannot be read.
+  for (const std::string& path : {files.Missing(), files.Dir()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(path + ": " + c.text);
+      testing_boxes::Scope boxes;
+      int32_t count = 42;
+      EXPECT_FALSE(c.read(path.c_str(), &count));
+      EXPECT_EQ(count, 42);
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].text, c.text);
+      EXPECT_EQ(boxes.boxes()[0].caption, c.caption);
+      EXPECT_EQ(boxes.boxes()[0].type, c.type);
+    }
   }
 }
 

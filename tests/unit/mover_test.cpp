@@ -96,8 +96,8 @@ TEST_F(MoverTest, MoveSignsAreThoseOfAViewTranslation) {
   };
   // heading 360 (+x): S = 1, C = 0; frame 10 ms at speed 2 gives step 20.
   const Case cases[] = {
-      {CmdForward, -20, 0, 0},   {CmdBackward, 20, 0, 0}, {CmdLower, 0, -20, 0},
-      {CmdRaise, 0, 20, 0},      {CmdSlideRight, 0, 0, -20}, {CmdSlideLeft, 0, 0, 20},
+      {CmdForward, -20, 0, 0}, {CmdBackward, 20, 0, 0},    {CmdLower, 0, -20, 0},
+      {CmdRaise, 0, 20, 0},    {CmdSlideRight, 0, 0, -20}, {CmdSlideLeft, 0, 0, 20},
       {CmdStopMove, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -122,12 +122,11 @@ TEST_F(MoverTest, SectorTestClassifiesBearing) {
     int expected;
   };
   const Case cases[] = {
-      {0, 10, {0, 0, 1000}, 1},      // straight ahead
-      {0, 10, {1000, 0, 100}, 0},    // to +x: beyond a + b, turn by increasing
-      {0, 10, {-1000, 0, 100}, 2},   // to -x: beyond a - b
-      {0, 1, {0, 0, -1000}, 0},      // straight behind
-      {0, 719, {0, 0, -1000}, 0},
-      {360, 40, {1000, 0, 0}, 1},
+      {0, 10, {0, 0, 1000}, 1},     // straight ahead
+      {0, 10, {1000, 0, 100}, 0},   // to +x: beyond a + b, turn by increasing
+      {0, 10, {-1000, 0, 100}, 2},  // to -x: beyond a - b
+      {0, 1, {0, 0, -1000}, 0},     // straight behind
+      {0, 719, {0, 0, -1000}, 0},  {360, 40, {1000, 0, 0}, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mover.SectorTest(c.a, c.b, p, c.target), c.expected)

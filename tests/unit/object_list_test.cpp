@@ -26,15 +26,19 @@ std::ostream& operator<<(std::ostream& os, const Expected& e) {
             << e.z << "}";
 }
 
-// The list from its head, checking that each object is of the class its kind names.
+// The list from its head, checking that each object is of the class its kind names; the
+// objects are freed on the way, so a leak check sees what the loader itself dropped.
 std::vector<Expected> Walk(WorldObject* head) {
   std::vector<Expected> out;
-  for (WorldObject* o = head; o && out.size() < 100; o = o->next) {
+  while (head && out.size() < 100) {
+    WorldObject* o = head;
     const bool enemy = dynamic_cast<EnemyTank*>(o) != nullptr;
     const bool tank = dynamic_cast<Tank*>(o) != nullptr;
     EXPECT_EQ(enemy, o->kind == 1) << "kind " << o->kind;
     EXPECT_EQ(tank, o->kind == 0 || o->kind == 1) << "kind " << o->kind;
     out.push_back({o->kind, o->controlMode, o->position.x, o->position.y, o->position.z});
+    head = o->next;
+    delete o;
   }
   return out;
 }
@@ -107,6 +111,7 @@ TEST(ObjectListTest, NewObjectsAreAliveAndUnlinkedUntilStarted) {
   EXPECT_EQ(head->next, nullptr);
   EXPECT_EQ(head->state, 0);
   EXPECT_EQ(head->objects, nullptr);
+  delete head;
 }
 
 }  // namespace

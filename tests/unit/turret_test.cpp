@@ -68,9 +68,8 @@ TEST_F(TurretTest, RangeGateDecidesDrawingAimingAndFiring) {
     bool drawn, aims;
   };
   const Case cases[] = {
-      {2999.0f, 100000.0f, true, false},     // too close to depress the gun
-      {3000.0f, 100000.0f, true, true},      //
-      {99999.0f, 100000.0f, true, true},     //
+      {2999.0f, 100000.0f, true, false},  // too close to depress the gun
+      {3000.0f, 100000.0f, true, true},     {99999.0f, 100000.0f, true, true},
       {100000.0f, 100000.0f, false, false},  // at the view range: not even drawn
       {50000.0f, 40000.0f, true, false},     // out of attack range, still in view
   };
@@ -94,21 +93,26 @@ TEST_F(TurretTest, RangeGateDecidesDrawingAimingAndFiring) {
 TEST_F(TurretTest, TurnsHalfAStepInHeadingAndAFullStepInPitch) {
   struct Case {
     uint32_t frameTime;
+    int startHeading;
     Vector3 target;
     int heading, pitch;
   };
   const Case cases[] = {
       // 16 ms: heading 8 towards +x, barrel 16 down towards the low target.
-      {16, {5000, 0, 0}, 8, -16},
-      {16, {-5000, 0, 0}, -8, -16},
+      {16, 0, {5000, 0, 0}, 8, -16},
+      {16, 0, {-5000, 0, 0}, -8, -16},
+      // Turning past a full turn stays within one turn, keeping the sign.
+      {16, 1436, {5000, 0, 0}, 4, -16},
+      {16, -1436, {-5000, 0, 0}, -4, -16},
       // 1 ms: half a step is 0, so only a target exactly on the line moves the heading.
-      {1, {5000, 0, 5000}, 0, -1},
-      {1, {0, 0, -5000}, -720, -1},  // straight behind: on the line, snaps round
+      {1, 0, {5000, 0, 5000}, 0, -1},
+      {1, 0, {0, 0, -5000}, -720, -1},  // straight behind: on the line, snaps round
       // Within one half step of the target: the heading snaps onto its bearing.
-      {16, {50, 0, 5000}, 2, -16},
+      {16, 0, {50, 0, 5000}, 2, -16},
   };
   for (const Case& c : cases) {
-    turret.heading = turret.pitch = 0;
+    turret.heading = c.startHeading;
+    turret.pitch = 0;
     player.position = c.target;
     Frame(2000, c.frameTime);
     EXPECT_EQ(turret.heading, c.heading) << c.target.x << "," << c.target.z;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datagen/geometry.h"
@@ -39,5 +40,6 @@ struct Sound {
 };
 Sound SynthesiseFiring();
 Sound SynthesiseExplosion();
+std::string EncodeWav(const Sound& sound);
 
 }  // namespace datagen

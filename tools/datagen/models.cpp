@@ -104,27 +104,27 @@ StripModel BuildTankTurret() {
   StripModel model;
   model.BeginStrip();  // 0: the turret
   UvMap camo = Planar({1, 0, 0}, {0, 0, 1}, 4000);
-  auto bottom = Outline({{-1250, -1500}, {1250, -1500}, {1450, -200}, {1050, 1300},
-                         {-1050, 1300}, {-1450, -200}},
+  auto bottom = Outline({{-1500, -1900}, {1500, -1900}, {1700, -300}, {1200, 1500},
+                         {-1200, 1500}, {-1700, -300}},
                         -200);
-  auto top = Outline({{-1000, -1300}, {1000, -1300}, {1150, -200}, {800, 1000}, {-800, 1000},
-                      {-1150, -200}},
-                     800);
+  auto top = Outline({{-1250, -1700}, {1250, -1700}, {1400, -300}, {950, 1150}, {-950, 1150},
+                      {-1400, -300}},
+                     1000);
   model.AddFacetedSides(bottom, top, {0, 0, 0}, camo);
   model.AddPolygon(top, {0, 1, 0}, camo);
   // Mantlet round the barrel's root, and the commander's cupola.
-  model.AddBox({-520, 330, 950}, {520, 1170, 1500}, camo);
+  model.AddBox({-560, 300, 1100}, {560, 1200, 1750}, camo);
   auto cupola = [](double y, double radius) {
     auto ring = Ring(y, radius, 8, kPi / 8);
     for (Vec3& p : ring) p.x += 420, p.z -= 650;
     return ring;
   };
-  model.AddFacetedSides(cupola(800, 380), cupola(1150, 330), {420, 0, -650}, camo);
-  model.AddPolygon(cupola(1150, 330), {0, 1, 0}, camo);
+  model.AddFacetedSides(cupola(1000, 400), cupola(1350, 340), {420, 0, -650}, camo);
+  model.AddPolygon(cupola(1350, 340), {0, 1, 0}, camo);
 
   model.BeginStrip();  // 1: the barrel, along +z from the pivot
-  AddTube(model, 190, 900, 5000, 10);
-  AddCollar(model, 290, 5000, 5550, 8);
+  AddTube(model, 210, 1000, 5400, 10);
+  AddCollar(model, 320, 5400, 6000, 8);
   return model;
 }
 

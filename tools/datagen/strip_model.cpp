@@ -1,6 +1,7 @@
 #include "datagen/strip_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace datagen {
 namespace {

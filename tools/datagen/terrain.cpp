@@ -69,9 +69,9 @@ class GroundBuilder {
     double length = std::sqrt(Dot(run, run));
     int pieces = std::max(1, static_cast<int>(std::ceil(length / std::max(height, 2500.0))));
     Vec3 along = Normalized(run);
-    // Along the wall at the floor's scale, stretched upwards into strata.
+    // The ground picture stretched along the wall and squeezed upwards: strata.
     UvMap uv;
-    uv.sAxis = along, uv.tAxis = {0, 0.2, 0}, uv.scale = kTextureRepeat;
+    uv.sAxis = along * 0.2, uv.tAxis = {0, 4, 0}, uv.scale = kTextureRepeat;
     for (int i = 0; i < pieces; ++i) {
       Vec3 a = from + run * (static_cast<double>(i) / pieces);
       Vec3 b = from + run * (static_cast<double>(i + 1) / pieces);
@@ -93,7 +93,7 @@ struct Placed {
   double x, z;
 };
 constexpr Placed kPlayerStart{135000, 50000};
-constexpr Placed kPlatforms[] = {{135000, 190000}, {370000, 300000}, {370000, 90000}};
+constexpr Placed kPlatforms[] = {{135000, 190000}, {370000, 300000}, {370000, 70000}};
 
 }  // namespace
 
@@ -129,8 +129,8 @@ std::vector<ListEntry> BuildPlayList() {
       {"east turret", 2, kPlatforms[1].x, kPlatformHeight, kPlatforms[1].z},
       {"east tank", 1, 425000, 0, 330000},
       {"last turret", 2, kPlatforms[2].x, kPlatformHeight, kPlatforms[2].z},
-      {"last pair, west", 1, 345000, 0, 140000},
-      {"last pair, east", 1, 420000, 0, 130000},
+      {"last pair, west", 1, 350000, 0, 115000},
+      {"last pair, east", 1, 420000, 0, 105000},
   };
 }
 

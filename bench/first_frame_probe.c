@@ -1,0 +1,48 @@
+/* Preloaded into a program (LD_PRELOAD) to time its start-up without touching it:
+ * on the first buffer swap it lets the swap and the rendering finish, then writes
+ * the monotonic time and the peak resident size to the descriptor named by
+ * TOBRIN_PROBE_FD (standard error otherwise) and ends the process at once.
+ * Message boxes are answered at once, so a missing file cannot hold a run. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef struct SDL_Window SDL_Window;
+typedef unsigned int Uint32;
+
+void SDL_GL_SwapWindow(SDL_Window* window) {
+  void (*realSwap)(SDL_Window*);
+  void (*finish)(void);
+  struct timespec now;
+  struct rusage usage;
+  char line[160];
+  const char* fdText = getenv("TOBRIN_PROBE_FD");
+  int fd = fdText ? atoi(fdText) : 2;
+  int len;
+
+  *(void**)(&realSwap) = dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  *(void**)(&finish) = dlsym(RTLD_DEFAULT, "glFinish");
+  if (realSwap) realSwap(window);
+  if (finish) finish();
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  getrusage(RUSAGE_SELF, &usage);
+  len = snprintf(line, sizeof line, "probe_ns %lld\nprobe_maxrss_kb %ld\n",
+                 (long long)now.tv_sec * 1000000000LL + now.tv_nsec, usage.ru_maxrss);
+  if (len > 0 && write(fd, line, (size_t)len) < 0) {
+    /* Nothing left to tell it to. */
+  }
+  _exit(0);
+}
+
+int SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char* message,
+                             SDL_Window* window) {
+  (void)flags;
+  (void)window;
+  fprintf(stderr, "probe: message box [%s] %s\n", title ? title : "", message ? message : "");
+  return 0;
+}

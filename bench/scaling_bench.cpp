@@ -1,0 +1,199 @@
+// How the per-frame walks grow with their length: ground faces per shell step
+// and per tank move, spent shells per list update, out-of-view objects per frame.
+// Each family runs at several counts so the per-item cost can be fitted.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "app/frame_clock.h"
+#include "world/ground.h"
+#include "world/shell.h"
+#include "world/tank.h"
+
+namespace {
+
+constexpr float kField = 500000.0f;  // the base plane's side
+constexpr float kViewRange = 100000.0f;
+
+float Dot(const float n[3], Vector3 p) { return n[0] * p.x + n[1] * p.y + n[2] * p.z; }
+
+// A face with its plane through `centre`; its outline admits every point, so only the
+// sphere and plane tests decide.
+Face MakeFace(Vector3 normal, Vector3 centre, float radius) {
+  Face f{};
+  f.normal[0] = normal.x;
+  f.normal[1] = normal.y;
+  f.normal[2] = normal.z;
+  f.centre[0] = centre.x;
+  f.centre[1] = centre.y;
+  f.centre[2] = centre.z;
+  f.planeOffset = -Dot(f.normal, centre);
+  f.radius = radius;
+  for (EdgePlane& e : f.edges) e.offset = 1.0f;
+  return f;
+}
+
+// Two layouts of the same count: `spread` is terrain-like (faces all over the field,
+// most rejected by the cheap tests), `near` puts every face around the query so each
+// one runs every test and still none is hit — the most a walk of that length costs.
+enum class Layout { kSpread, kNear };
+
+// Where the queries happen: a shell flying level along +z, a tank probe around it.
+constexpr Vector3 kQueryPoint = {250000.0f, 1000.0f, 250000.0f};
+constexpr Vector3 kFlight = {0.0f, 0.0f, 1.0f};
+constexpr float kShellStep = 640.0f;  // 16 ms at 40 units per ms
+
+struct GroundFixture {
+  std::vector<Face> faces;
+  FaceGroup group{};
+  GroundMesh mesh{};
+  Ground ground;
+
+  GroundFixture(int count, Layout layout) {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    faces.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      if (layout == Layout::kSpread) {
+        // Raised terrain and walls: half of the faces look up, half stand upright.
+        const float a = unit(rng) * 6.2831853f;
+        const bool wall = (i % 2) == 1;
+        const Vector3 n = wall ? Vector3{std::sin(a), 0.0f, std::cos(a)} : Vector3{0.0f, 1.0f, 0.0f};
+        const Vector3 c = {unit(rng) * kField, unit(rng) * 5000.0f, unit(rng) * kField};
+        faces.push_back(MakeFace(n, c, 3000.0f + unit(rng) * 5000.0f));
+      } else {
+        // Facing the shell, 20000 ahead of it: in reach, but the step ends in front.
+        const Vector3 c = {kQueryPoint.x + (unit(rng) - 0.5f) * 1000.0f, kQueryPoint.y,
+                           kQueryPoint.z + 20000.0f};
+        faces.push_back(MakeFace({0.0f, 0.0f, -1.0f}, c, 30000.0f));
+      }
+    }
+    group.faces = faces.data();
+    group.faceCount = count;
+    group.verticesPerFace = 4;
+    mesh.groupCount = 1;
+    mesh.groups = &group;
+    ground.meshes = &mesh;
+    ground.meshCount = 1;
+    ground.currentMesh = 0;
+  }
+  ~GroundFixture() { ground.meshes = nullptr; }
+};
+
+// A tank's collision probe: four corners around a point.
+struct Probe {
+  MeshVertex corners[4]{};
+  Face face{};
+  explicit Probe(Vector3 at) {
+    const float dx[4] = {-1500.0f, 1500.0f, 1500.0f, -1500.0f};
+    const float dz[4] = {-2500.0f, -2500.0f, 2500.0f, 2500.0f};
+    for (int j = 0; j < 4; ++j) {
+      corners[j].x = at.x + dx[j];
+      corners[j].y = at.y;
+      corners[j].z = at.z + dz[j];
+    }
+    face.vertices = corners;
+    face.vertexCount = 4;
+  }
+};
+
+void ShellHitsGround(benchmark::State& state, Layout layout) {
+  GroundFixture fixture(static_cast<int>(state.range(0)), layout);
+  const Vector3 oldPos = kQueryPoint;
+  const Vector3 newPos = {oldPos.x, oldPos.y, oldPos.z + kShellStep};
+  for (auto _ : state) {
+    bool hit = fixture.ground.ShellHitsGround(kFlight, newPos, oldPos);
+    benchmark::DoNotOptimize(hit);
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void FindBlockingFace(benchmark::State& state, Layout layout) {
+  GroundFixture fixture(static_cast<int>(state.range(0)), layout);
+  const float move = 112.0f;  // 16 ms at the enemy's 7 units per ms
+  const Probe oldProbe(kQueryPoint);
+  const Probe newProbe({kQueryPoint.x, kQueryPoint.y, kQueryPoint.z + move});
+  const Vector3 motion = {0.0f, 0.0f, move};
+  for (auto _ : state) {
+    const Face* face = fixture.ground.FindBlockingFace(motion, newProbe.face, oldProbe.face);
+    benchmark::DoNotOptimize(face);
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK_CAPTURE(ShellHitsGround, spread, Layout::kSpread)
+    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(ShellHitsGround, near, Layout::kNear)
+    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(FindBlockingFace, spread, Layout::kSpread)
+    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(FindBlockingFace, near, Layout::kNear)
+    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+
+// One play frame's shell update over a list that holds only spent shells, as a long
+// fight leaves it: spent shells are never removed.
+void ShellListUpdateSpent(benchmark::State& state) {
+  g_frameClock.frameTime = 16;
+  ShellList list;
+  std::vector<std::unique_ptr<Shell>> owned;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    owned.push_back(std::make_unique<Shell>());
+    Shell* shell = owned.back().get();
+    shell->phase = 1;
+    shell->next = list.head;
+    list.head = shell;
+  }
+  for (auto _ : state) {
+    list.Update();
+    benchmark::ClobberMemory();
+  }
+  list.head = nullptr;
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+// No fitted complexity here: the library's fit rejects a count of 0; the runner fits
+// cost = fixed + count x per-item itself.
+BENCHMARK(ShellListUpdateSpent)->Arg(0)->Arg(1000)->Arg(10000);
+
+// Objects placed in a ring 150000 ... 250000 from the player: beyond the view range, so
+// their frame is the range gate alone. `Object` is EnemyTank or Turret.
+template <typename Object>
+void OutOfViewFrame(benchmark::State& state) {
+  g_frameClock.frameTime = 16;
+  const int kind = std::is_same<Object, Turret>::value ? 2 : 1;
+  Tank player(0, 1, {0.0f, 0.0f, 0.0f});
+  std::vector<std::unique_ptr<Object>> owned;
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  WorldObject* head = nullptr;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const float a = unit(rng) * 6.2831853f;
+    const float r = 150000.0f + unit(rng) * 100000.0f;
+    owned.push_back(std::make_unique<Object>(kind, 0, Vector3{r * std::sin(a), 0.0f, r * std::cos(a)}));
+    Object* o = owned.back().get();
+    // What Start sets and the gate reads; the models are never needed out of view.
+    o->viewRange = kViewRange;
+    o->objects = &player;
+    o->next = head;
+    head = o;
+  }
+  for (auto _ : state) {
+    for (WorldObject* o = head; o; o = o->next) o->RunFrame();
+    benchmark::ClobberMemory();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_TEMPLATE(OutOfViewFrame, EnemyTank)
+    ->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK_TEMPLATE(OutOfViewFrame, Turret)
+    ->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks on all cores and on two (taskset -c 0,1), then prints
+# one table. Raw outputs go to bench/results/. The figures decide nothing.
+# Usage: scripts/bench.sh [--quick]   (--quick: fewer frames and runs, for a smoke run)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/deps.sh test
+
+frames=600
+warmup=120
+runs=10
+min_time=0.3
+if [ "${1:-}" = "--quick" ]; then frames=60; warmup=10; runs=2; min_time=0.02; fi
+
+build=build/release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOBRIN_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tobrin scaling_bench frame_bench bare_window \
+  first_frame_probe startup_bench >/dev/null
+
+source scripts/xvfb.sh
+out=bench/results
+mkdir -p "$out"
+
+two_cores="0,1"
+for set in all two; do
+  pin=()
+  [ "$set" = two ] && pin=(taskset -c "$two_cores")
+  echo "== benchmarks on $set cores" >&2
+  "${pin[@]}" "$build/bench/scaling_bench" --benchmark_min_time="$min_time" \
+    --benchmark_out="$out/scaling-$set.json" --benchmark_out_format=json >/dev/null
+  "${pin[@]}" "$build/bench/frame_bench" --frames="$frames" --warmup="$warmup" \
+    >"$out/frame-$set.txt" 2>"$out/frame-$set.log" || echo "frame_bench failed: $out/frame-$set.log" >&2
+  "${pin[@]}" "$build/bench/startup_bench" --runs="$runs" \
+    >"$out/startup-$set.txt" 2>"$out/startup-$set.log" || echo "startup_bench failed: $out/startup-$set.log" >&2
+done
+
+python3 - "$out" <<'EOF'
+import json, sys
+
+out = sys.argv[1]
+sets = ["all", "two"]
+
+def keyvalues(path):
+    kv = {}
+    try:
+        for line in open(path, encoding="utf-8", errors="replace"):
+            parts = line.rstrip("\n").split(" ", 1)
+            if len(parts) == 2:
+                kv[parts[0]] = parts[1]
+    except OSError:
+        pass
+    return kv
+
+def fit(points):
+    """Least squares time = fixed + n x per_item; returns (per_item, fixed) in ns."""
+    if len(points) < 2:
+        return None, None
+    n = len(points)
+    sx = sum(p[0] for p in points); sy = sum(p[1] for p in points)
+    sxx = sum(p[0] * p[0] for p in points); sxy = sum(p[0] * p[1] for p in points)
+    d = n * sxx - sx * sx
+    if d == 0:
+        return None, None
+    slope = (n * sxy - sx * sy) / d
+    return slope, (sy - slope * sx) / n
+
+def families(path):
+    fam = {}
+    try:
+        data = json.load(open(path))
+    except (OSError, ValueError):
+        return fam
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") != "iteration":
+            continue
+        name, _, count = b["name"].rpartition("/")
+        fam.setdefault(name, []).append((int(count), b["real_time"] * scale[b["time_unit"]]))
+    return fam
+
+def num(kv, key):
+    try:
+        return float(kv[key])
+    except (KeyError, ValueError):
+        return None
+
+rows = []  # (label, {set: text}, goal)
+frame = {s: keyvalues(f"{out}/frame-{s}.txt") for s in sets}
+start = {s: keyvalues(f"{out}/startup-{s}.txt") for s in sets}
+scal = {s: families(f"{out}/scaling-{s}.json") for s in sets}
+
+def row(label, fn, goal=""):
+    rows.append((label, {s: fn(s) for s in sets}, goal))
+
+def fmt(v, spec="{:.3f}"):
+    return "-" if v is None else spec.format(v)
+
+row("renderer", lambda s: frame[s].get("renderer", "-"))
+row("llvmpipe threads in use", lambda s: frame[s].get("llvmpipe_threads", "-"))
+for scene, label in [("title", "title frame"), ("play", "play frame"),
+                     ("limit_a", "limit A: clear + swap"), ("limit_b", "limit B: play frame replayed")]:
+    row(label + ", median / p99 ms",
+        lambda s, sc=scene: fmt(num(frame[s], sc + "_median_ms")) + " / " + fmt(num(frame[s], sc + "_p99_ms")))
+
+def ratio(s, den):
+    p, d = num(frame[s], "play_median_ms"), num(frame[s], den + "_median_ms")
+    return None if p is None or not d else p / d
+row("play / limit A (median)", lambda s: fmt(ratio(s, "limit_a"), "{:.2f}"))
+row("play / limit B (median)", lambda s: fmt(ratio(s, "limit_b"), "{:.2f}"), "<= 1.2")
+
+def per_item(s, family):
+    slope, _ = fit(scal[s].get(family, []))
+    return slope
+row("out-of-view EnemyTank, ns each (1..1000)", lambda s: fmt(per_item(s, "OutOfViewFrame<EnemyTank>"), "{:.1f}"), "<= 1000")
+row("out-of-view Turret, ns each (1..1000)", lambda s: fmt(per_item(s, "OutOfViewFrame<Turret>"), "{:.1f}"), "<= 1000")
+
+def inframe_enemy(s):
+    pts = [(n, num(frame[s], f"inframe_enemies_{n}_delta_ms")) for n in (1, 10, 100, 1000)]
+    pts = [(n, v * 1e6) for n, v in pts if v is not None]
+    slope, _ = fit(pts)
+    return slope
+row("  same, inside play frames, ns each (fit)", lambda s: fmt(inframe_enemy(s), "{:.1f}"), "<= 1000")
+
+def shells_share(s):
+    slope, fixed = fit(scal[s].get("ShellListUpdateSpent", []))
+    play = num(frame[s], "play_median_ms")
+    if slope is None or not play:
+        return None
+    return 100.0 * (slope * 10000) / (play * 1e6)
+row("spent shells, ns each (0..10000)", lambda s: fmt(per_item(s, "ShellListUpdateSpent"), "{:.2f}"))
+row("10000 spent shells, % of play frame", lambda s: fmt(shells_share(s), "{:.2f}"), "<= 2 %")
+
+def inframe_shells(s):
+    d, play = num(frame[s], "inframe_spent_shells_10000_delta_ms"), num(frame[s], "play_median_ms")
+    return None if d is None or not play else 100.0 * d / play
+row("  same, inside play frames, %", lambda s: fmt(inframe_shells(s), "{:.2f}"), "<= 2 %")
+
+for fam, label in [("ShellHitsGround/spread", "ShellHitsGround, terrain-like, ns per face"),
+                   ("ShellHitsGround/near", "ShellHitsGround, every test runs, ns per face"),
+                   ("FindBlockingFace/spread", "FindBlockingFace, terrain-like, ns per face"),
+                   ("FindBlockingFace/near", "FindBlockingFace, every test runs, ns per face")]:
+    row(label + " (10..1000)", lambda s, f=fam: fmt(per_item(s, f), "{:.2f}"))
+
+row("start-up to first title frame, ms", lambda s: fmt(num(start[s], "startup_game_median_ms"), "{:.1f}"))
+row("limit C: bare_window, ms", lambda s: fmt(num(start[s], "startup_bare_median_ms"), "{:.1f}"))
+row("start-up / limit C", lambda s: fmt(num(start[s], "startup_ratio"), "{:.2f}"), "<= 2")
+row("peak RSS game / limit C, MiB",
+    lambda s: fmt(None if num(start[s], "peak_rss_game_kb") is None else num(start[s], "peak_rss_game_kb") / 1024, "{:.1f}")
+    + " / " + fmt(None if num(start[s], "peak_rss_bare_kb") is None else num(start[s], "peak_rss_bare_kb") / 1024, "{:.1f}"))
+def budget(s):
+    g, b = num(start[s], "peak_rss_game_kb"), num(start[s], "rss_budget_kb")
+    return None if g is None or b is None else f"{g / 1024:.1f} vs {b / 1024:.1f}"
+row("peak RSS vs limit C + 2 x data/, MiB", lambda s: budget(s) or "-", "game <= budget")
+
+labels = {"all": "all cores", "two": "taskset -c 0,1"}
+w0 = max(len(r[0]) for r in rows)
+w = {s: max([len(labels[s])] + [len(r[1][s]) for r in rows]) for s in sets}
+print(f"{'':{w0}}  " + "  ".join(f"{labels[s]:>{w[s]}}" for s in sets) + "  goal")
+for label, vals, goal in rows:
+    print(f"{label:{w0}}  " + "  ".join(f"{vals[s]:>{w[s]}}" for s in sets) + f"  {goal}")
+boxes = {s: frame[s].get("message_boxes", "-") for s in sets}
+print(f"\n(game frame time {frame['all'].get('game_frame_ms', '-')} ms of game time per frame; "
+      f"message boxes during the frame benchmark: {boxes['all']} / {boxes['two']}; raw figures in {out}/)")
+EOF

@@ -1,0 +1,189 @@
+// One frame of each mode, its GL calls in order; the frame clock; the HUD, sky and menu.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/bitmap_font.h"
+#include "app/frame_clock.h"
+#include "app/game_app.h"
+#include "app/globals.h"
+#include "assets/textures.h"
+#include "world/camera.h"
+#include "world/ground.h"
+#include "world/shell.h"
+#include "world/turret.h"
+
+namespace {
+constexpr double kFieldOfView = 70.0;
+constexpr double kNearPlane = 100.0;
+constexpr float kTextDepth = -210.0f;
+
+// The drawing size never changes, so each handler works its ratio out once.
+struct CachedAspect {
+  float value = 0.0f;
+  bool ready = false;
+  float Get() {
+    if (!ready) {
+      value = static_cast<float>(g_width) / static_cast<float>(g_height);
+      ready = true;
+    }
+    return value;
+  }
+};
+
+// Steps 1-6: everything up to the plain perspective, which stays current.
+void BeginFrame(CachedAspect& aspect, float farDistance) {
+  glPushMatrix();
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glViewport(0, 0, g_width, g_height);
+  const float ratio = aspect.Get();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(kFieldOfView, ratio, kNearPlane, farDistance);
+}
+
+void SetLight0() {
+  const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f};
+  const GLfloat diffuse[] = {0.7f, 0.7f, 0.7f, 1.0f};
+  const GLfloat position[] = {10000.0f, 100000.0f, 10000.0f, 1.0f};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+}
+
+// Fog is configured every frame but never switched on.
+void SetFog(float end, float grey) {
+  const GLfloat colour[] = {grey, grey, grey, 1.0f};
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glFogf(GL_FOG_START, 10000.0f);
+  glFogf(GL_FOG_END, end);
+  glFogfv(GL_FOG_COLOR, colour);
+  glFogf(GL_FOG_DENSITY, 0.25f);
+}
+}  // namespace
+
+void GameApp::DrawTitle() {
+  static CachedAspect aspect;
+  BeginFrame(aspect, farDistance);
+  DrawFrameRate();
+  DrawSky();
+  DrawMenu();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  SetLight0();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  camera->ApplyView();
+  SetFog(100000.0f, 0.3f);
+  titleGround->Draw();
+  titleObjects->RunFrame();
+  glPopMatrix();
+}
+
+void GameApp::DrawPlay() {
+  static CachedAspect aspect;
+  BeginFrame(aspect, farDistance);
+  DrawFrameRate();
+  DrawHitPoints();
+  DrawSky();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  SetLight0();
+  // The camera goes into the projection, so eye coordinates are world coordinates.
+  camera->ApplyView();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  SetFog(65000.0f, 0.5f);
+  playGround->Draw();
+  shellList->Update();
+  CheckGameOver();
+  for (WorldObject* o = playObjects; o; o = o->next) o->RunFrame();
+  glPopMatrix();
+}
+
+void GameApp::DrawGameOver() {
+  static CachedAspect aspect;
+  BeginFrame(aspect, farDistance);
+  DrawFrameRate();
+  DrawSky();
+  DrawMenu();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  SetLight0();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  camera->ApplyView();
+  SetFog(100000.0f, 0.3f);
+  playGround->Draw();
+  for (WorldObject* o = playObjects; o; o = o->next) o->RunFrame();
+  glPopMatrix();
+}
+
+void GameApp::DrawFrameRate() {
+  const uint32_t now = timeGetTime();
+  g_frameClock.frameTime = now - g_frameClock.previousTime;
+  g_frameClock.currentTime = now;
+  g_frameClock.previousTime = now;
+  // Two ticks in one millisecond give an infinite rate, printed as such.
+  g_frameClock.framesPerSecond = 1000.0f / static_cast<float>(g_frameClock.frameTime);
+
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, kTextDepth);
+  glColor3f(1.0f, 1.0f, 0.0f);
+  glRasterPos2i(-180, 120);
+  BitmapFont::Print(g_fontBase, "Frame -> ");
+  glRasterPos2i(-100, 120);
+  BitmapFont::PrintF(g_fontBase, " %5.3f", static_cast<double>(g_frameClock.framesPerSecond));
+  glPopMatrix();
+}
+
+void GameApp::DrawHitPoints() {
+  glPushMatrix();
+  glTranslatef(0.0f, 0.0f, kTextDepth);
+  glColor3f(1.0f, 1.0f, 0.0f);
+  glRasterPos2i(-100, 100);
+  BitmapFont::PrintF(g_fontBase, " %5d", playObjects ? playObjects->hitPoints : 0);
+  glPopMatrix();
+}
+
+void GameApp::DrawSky() {
+  const float f = farDistance;
+  UseTexture(TextureTable::sky);
+  glBegin(GL_QUADS);
+  glNormal3f(0.0f, -0.8f, -0.7f);
+  glTexCoord2f(0.0f, 0.5f);
+  glVertex3f(-f, -100000.0f, -f);
+  glTexCoord2f(1.0f, 0.5f);
+  glVertex3f(f, -100000.0f, -f);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex3f(f, 100000.0f, -f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex3f(-f, 100000.0f, -f);
+  glEnd();
+}
+
+void GameApp::DrawMenu() {
+  // The two halves of the menu picture are its two highlighted states.
+  float tLow = 0.0f, tHigh = 1.0f;
+  if (menuSelection == 0) {
+    tHigh = 0.5f;
+  } else if (menuSelection == 1) {
+    tLow = 0.5f;
+  }
+  UseTexture(TextureTable::menu);
+  glPushMatrix();
+  glTranslatef(-6000.0f, -2000.0f, 0.0f);
+  glBegin(GL_QUADS);
+  glNormal3f(0.0f, 0.0f, -1.0f);
+  glTexCoord2f(0.0f, tLow);
+  glVertex3f(-2500.0f, -1000.0f, -10000.0f);
+  glTexCoord2f(1.0f, tLow);
+  glVertex3f(2500.0f, -1000.0f, -10000.0f);
+  glTexCoord2f(1.0f, tHigh);
+  glVertex3f(2500.0f, 2000.0f, -10000.0f);
+  glTexCoord2f(0.0f, tHigh);
+  glVertex3f(-2500.0f, 2000.0f, -10000.0f);
+  glEnd();
+  glPopMatrix();
+}

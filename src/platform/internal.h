@@ -1,0 +1,72 @@
+// What the platform's pieces share with each other: the records behind the
+// handles of win.h. Nothing outside src/platform/ sees these.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+// Every GDI object starts with its kind, so SelectObject and DeleteObject can tell them apart.
+enum class GdiKind { font, palette };
+
+struct GdiObject {
+  explicit GdiObject(GdiKind k) : kind(k) {}
+  GdiKind kind;
+};
+
+struct FontRec : GdiObject {
+  FontRec() : GdiObject(GdiKind::font) {}
+  int height = 0;
+  int weight = 0;
+  bool italic = false;
+  DWORD charSet = 0;
+  std::string face;
+};
+
+struct PaletteRec : GdiObject {
+  PaletteRec() : GdiObject(GdiKind::palette) {}
+  std::vector<PALETTEENTRY> entries;
+  int realizations = 0;
+};
+
+struct DeviceContextRec {
+  WindowRec* window = nullptr;  // null for the screen's context
+  int pixelFormat = 0;
+  FontRec* font = nullptr;
+  PaletteRec* palette = nullptr;
+};
+
+struct WindowRec {
+  SDL_Window* sdl = nullptr;
+  WNDPROC proc = nullptr;
+  std::string title;
+  DeviceContextRec dc;
+  bool visible = false;
+  bool invalid = false;  // needs a paint message
+  bool destroying = false;
+};
+
+struct GLContextRec {
+  SDL_GLContext sdl = nullptr;
+  WindowRec* window = nullptr;
+};
+
+namespace platform {
+// Starts SDL's video (and events) once; false when there is no video at all.
+bool InitVideo();
+bool IsLiveWindow(HWND hwnd);
+HWND WindowFromSdlId(Uint32 id);
+// A shown window whose picture needs a paint message, or null.
+HWND WindowNeedingPaint();
+// The window under construction receives messages before CreateWindowExA returns.
+LRESULT SendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Turns SDL's pending events into queued messages.
+void PumpEvents(bool wait);
+// Drops queued messages of a window that is going away.
+void PurgeMessages(HWND hwnd);
+// The virtual-key code of a key, or 0 when the key has none.
+UINT VirtualKeyOf(SDL_Scancode scancode, SDL_Keycode key, Uint16 mods);
+}  // namespace platform

@@ -1,0 +1,136 @@
+// The thread's message queue: posted messages, SDL events turned into
+// messages, and paint messages for windows that need one.
+#include <deque>
+
+#include "platform/internal.h"
+
+namespace {
+std::deque<MSG> g_queue;
+bool g_failNextGet = false;
+
+void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MSG m{};
+  m.hwnd = hwnd;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = timeGetTime();
+  g_queue.push_back(m);
+}
+
+void PostKey(const SDL_KeyboardEvent& key) {
+  HWND hwnd = platform::WindowFromSdlId(key.windowID);
+  if (!hwnd) return;
+  UINT vk = platform::VirtualKeyOf(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+  if (vk == 0) return;
+  const bool down = key.type == SDL_KEYDOWN;
+  // With Alt held (or Alt itself) keys are system keys, which the game never sees.
+  const bool system = (key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
+  UINT msg = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+  // Repeat count 1, the scan code, bit 29 for Alt, bit 30 the previous key state, bit 31 up.
+  uint32_t bits = 1u | (static_cast<uint32_t>(key.keysym.scancode & 0xFF) << 16);
+  if (key.keysym.mod & KMOD_ALT) bits |= 1u << 29;
+  if (!down || key.repeat) bits |= 1u << 30;
+  if (!down) bits |= 1u << 31;
+  Post(hwnd, msg, vk, static_cast<LPARAM>(bits));
+}
+
+void Translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      PostKey(e.key);
+      break;
+    case SDL_WINDOWEVENT: {
+      HWND hwnd = platform::WindowFromSdlId(e.window.windowID);
+      if (!hwnd) break;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        Post(hwnd, WM_CLOSE, 0, 0);
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        hwnd->invalid = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        uint32_t size = (static_cast<uint32_t>(e.window.data2) << 16) | (e.window.data1 & 0xFFFF);
+        Post(hwnd, WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>(size));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// A paint message is not queued: it is made when nothing else is waiting.
+bool PaintMessage(MSG* msg) {
+  HWND hwnd = platform::WindowNeedingPaint();
+  if (!hwnd) return false;
+  if (msg) {
+    *msg = MSG{};
+    msg->hwnd = hwnd;
+    msg->message = WM_PAINT;
+    msg->time = timeGetTime();
+  }
+  return true;
+}
+}  // namespace
+
+void platform::PumpEvents(bool wait) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_Event e;
+  if (wait && SDL_WaitEventTimeout(&e, 100)) Translate(e);
+  while (SDL_PollEvent(&e)) Translate(e);
+}
+
+void platform::PurgeMessages(HWND hwnd) {
+  for (auto it = g_queue.begin(); it != g_queue.end();)
+    it = it->hwnd == hwnd ? g_queue.erase(it) : it + 1;
+}
+
+void platform::FailNextGetMessage() { g_failNextGet = true; }
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!msg) return -1;
+  if (g_failNextGet) {
+    g_failNextGet = false;
+    return -1;
+  }
+  for (;;) {
+    platform::PumpEvents(false);
+    if (!g_queue.empty()) {
+      *msg = g_queue.front();
+      g_queue.pop_front();
+      return msg->message == WM_QUIT ? 0 : 1;
+    }
+    if (PaintMessage(msg)) return 1;
+    // Nothing can ever arrive for a thread without video or windows.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return -1;
+    platform::PumpEvents(true);
+  }
+}
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  platform::PumpEvents(false);
+  if (!g_queue.empty()) {
+    if (msg) *msg = g_queue.front();
+    if (removeFlags & PM_REMOVE) g_queue.pop_front();
+    return TRUE;
+  }
+  return PaintMessage(msg) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  // Character messages are not made: the game reads virtual keys only.
+  return msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  return platform::SendTo(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd && !platform::IsLiveWindow(hwnd)) return FALSE;
+  Post(hwnd, msg, wParam, lParam);
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) { Post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }

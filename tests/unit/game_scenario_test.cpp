@@ -1,0 +1,115 @@
+// The whole application on a small scene: the player's tank stands between two turrets
+// that shoot it to pieces, the game-over mode follows in that frame, and Enter starts over.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "app/frame_clock.h"
+#include "app/game_app.h"
+#include "app/globals.h"
+#include "app/win_main.h"
+#include "fixtures/combat/combat_setup.h"
+#include "platform/win.h"
+#include "support/message_boxes.h"
+#include "world/shell.h"
+#include "world/turret.h"
+
+namespace {
+
+DWORD g_now = 0;
+DWORD Now() { return g_now; }
+
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::string& dir) {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf)) previous_ = buf;
+    ok_ = chdir(dir.c_str()) == 0;
+  }
+  ~WorkingDir() {
+    if (!previous_.empty() && chdir(previous_.c_str()) != 0) previous_.clear();
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string previous_;
+  bool ok_ = false;
+};
+
+// Keys arrive as the window's key messages do.
+void Press(UINT key) {
+  WindowProc(g_hWnd, WM_KEYDOWN, key, 0);
+  WindowProc(g_hWnd, WM_KEYUP, key, 0);
+}
+
+int CountShells(const ShellList* list) {
+  int n = 0;
+  for (const Shell* s = list ? list->head : nullptr; s; s = s->next) ++n;
+  return n;
+}
+
+TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
+  if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
+  testing_boxes::Scope boxes;  // the fixture has no textures: their boxes are recorded
+  WorkingDir dir(std::string(TOBRIN_SOURCE_DIR) + "/tests/fixtures/combat/game");
+  ASSERT_TRUE(dir.ok());
+  g_now = 100000;
+  platform::SetClockHook(Now);
+  g_frameClock.previousTime = g_now;
+
+  GameApp app;
+  g_app = &app;
+  Press(VK_RETURN);  // the first item is selected: play
+  ASSERT_TRUE(app.onDraw == &GameApp::DrawPlay);
+  WorldObject* player = app.playObjects;
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(player->kind, 0);
+  ASSERT_EQ(player->hitPoints, 20);
+  ASSERT_NE(player->next, nullptr);
+  ASSERT_NE(player->next->next, nullptr);
+
+  bool destroyed = false;
+  int frames = 0;
+  for (int frame = 0; frame < 3000 && !destroyed; ++frame) {
+    g_now += 20;
+    app.DrawFrame();
+    destroyed = player->state == 1;
+    ++frames;
+    if (!destroyed) {
+      ASSERT_TRUE(app.onDraw == &GameApp::DrawPlay) << "frame " << frame;
+    }
+  }
+  ASSERT_TRUE(destroyed) << "hit points left: " << player->hitPoints;
+  // Installed in the very frame in which the tank was found destroyed.
+  EXPECT_TRUE(app.onDraw == &GameApp::DrawGameOver);
+  EXPECT_TRUE(app.onKeyDown == &GameApp::GameOverKeyDown);
+  EXPECT_EQ(app.menuSelection, 1);
+  EXPECT_LE(player->hitPoints, 0);
+  for (WorldObject* turret = player->next; turret; turret = turret->next) {
+    EXPECT_EQ(turret->state, 0) << "the turrets shot only at the player";
+    EXPECT_GT(turret->nextShotTime, 0u) << "both turrets fired";
+  }
+  // Twenty hits from two guns reloading every 1500 ms take several seconds.
+  EXPECT_GT(frames * 20, 10 * 1500);
+  const int shellsFired = CountShells(app.shellList);
+  EXPECT_GE(shellsFired, 20);
+
+  // Game over: the shells freeze, the objects go on; Enter builds a new scene.
+  g_now += 20;
+  app.DrawFrame();
+  Press(VK_RETURN);
+  EXPECT_TRUE(app.onDraw == &GameApp::DrawPlay);
+  ASSERT_NE(app.playObjects, nullptr);
+  EXPECT_NE(app.playObjects, player);
+  EXPECT_EQ(app.playObjects->hitPoints, 20);
+  EXPECT_EQ(app.playObjects->state, 0);
+  EXPECT_EQ(CountShells(app.shellList), 0);
+  g_now += 20;
+  app.DrawFrame();
+  EXPECT_EQ(app.playObjects->state, 0);
+  g_app = nullptr;
+  platform::SetClockHook(nullptr);
+}
+
+}  // namespace

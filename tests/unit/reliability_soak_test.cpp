@@ -1,0 +1,254 @@
+// A long game played by a seeded script: 16 ms frames of a controlled clock, the player
+// driving, turning and firing among the enemies, a new play after each game over. Nothing may
+// crash, no position may become NaN or infinite, no angle may leave its range, and the heap may
+// grow within a scene only by the shells that scene keeps.
+// TOBRIN_SOAK_MINUTES sets the game time (5 by default; scripts/soak.sh runs 60).
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "app/game_app.h"
+#include "reliability_game.h"
+#include "world/shell.h"
+#include "world/tank.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOBRIN_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOBRIN_SOAK_ASAN 1
+#endif
+#endif
+#ifdef TOBRIN_SOAK_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr uint32_t kFrameMs = 16;
+constexpr long kMaxSceneFrames = 2 * 60 * 1000 / kFrameMs;  // then leave and start afresh
+constexpr long kGameOverFrames = 60;                        // looked at before Enter
+// What the GL driver and the window may keep on top of the shells in one scene.
+constexpr size_t kSceneSlackBytes = 1u << 20;
+constexpr size_t kAllocatorOverhead = 64;
+
+size_t HeapInUse() {
+#ifdef TOBRIN_SOAK_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+long SoakFrames() {
+  const char* minutes = std::getenv("TOBRIN_SOAK_MINUTES");
+  const double m = minutes ? std::atof(minutes) : 5.0;
+  return static_cast<long>(m * 60000.0 / kFrameMs);
+}
+
+bool AngleInRange(int a) { return a > -1440 && a < 1440; }
+bool Finite(const Vector3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// One play scene's heap and shells, from its first frame to its last.
+struct SceneMeter {
+  ShellList* list = nullptr;
+  size_t heapStart = 0;
+  size_t heapLast = 0;
+  long shells = 0;
+};
+
+struct SoakStats {
+  long frames = 0;
+  long playFrames = 0;
+  long scenes = 0;
+  long gameOvers = 0;
+  long shells = 0;
+  long long growth = 0;  // summed over scenes
+  long long worstExcess = 0;
+  std::vector<std::string> faults;
+};
+
+SoakStats g_stats;
+SceneMeter g_scene;
+
+long CountShells(const ShellList* list) {
+  long n = 0;
+  for (const Shell* s = list ? list->head : nullptr; s; s = s->next) ++n;
+  return n;
+}
+
+void CloseScene() {
+  if (!g_scene.list) return;
+  const long long growth =
+      static_cast<long long>(g_scene.heapLast) - static_cast<long long>(g_scene.heapStart);
+  const long long allowed =
+      g_scene.shells * static_cast<long long>(sizeof(Shell) + kAllocatorOverhead) +
+      static_cast<long long>(kSceneSlackBytes);
+  g_stats.growth += growth;
+  g_stats.shells += g_scene.shells;
+  g_stats.worstExcess = std::max(g_stats.worstExcess, growth - allowed);
+  if (growth > allowed) {
+    g_stats.faults.push_back("scene " + std::to_string(g_stats.scenes) + " grew " +
+                             std::to_string(growth) + " bytes with " +
+                             std::to_string(g_scene.shells) + " shells");
+  }
+  g_scene = {};
+}
+
+void CheckWorld(long frame) {
+  auto fault = [&](const std::string& what) {
+    if (g_stats.faults.size() < 20) {
+      g_stats.faults.push_back("frame " + std::to_string(frame) + ": " + what);
+    }
+  };
+  for (WorldObject* o = g_app->playObjects; o; o = o->next) {
+    if (!Finite(o->position)) fault("object position not finite");
+    if (!AngleInRange(o->heading) || !AngleInRange(o->pitch) || !AngleInRange(o->baseYaw)) {
+      fault("object angle out of range");
+    }
+    if (o->kind != 2) {
+      const Tank* tank = static_cast<const Tank*>(o);
+      if (!AngleInRange(tank->turretHeading) || !AngleInRange(tank->barrelPitch)) {
+        fault("tank turret angle out of range");
+      }
+      if (!Finite(tank->travelDir)) fault("tank travel direction not finite");
+    }
+  }
+  for (const Shell* s = g_app->shellList ? g_app->shellList->head : nullptr; s; s = s->next) {
+    if (!Finite(s->position) || !Finite(s->direction)) fault("shell not finite");
+  }
+}
+
+// The seeded player: holds driving, turning and turret keys for random spans, fires often,
+// and starts again after a game over or a long scene.
+class Player {
+ public:
+  explicit Player(long totalFrames) : total_(totalFrames), rng_(20261218u) {}
+
+  void OnFrame(long frame) {
+    g_stats.frames = frame;
+    if (!g_app || !g_hWnd) return;
+    if (frame >= total_) return Quit(frame);
+    const auto draw = g_app->onDraw;
+    if (draw == &GameApp::DrawPlay) {
+      Play(frame);
+    } else if (draw == &GameApp::DrawGameOver) {
+      GameOver(frame);
+    } else if (draw == &GameApp::DrawTitle && frame >= nextTitleKey_) {
+      // Esc in play leaves the menu on its second item: an arrow first, then Enter.
+      if (g_app->menuSelection != 1)
+        reliability::PressKey(VK_DOWN);
+      else
+        reliability::PressKey(VK_RETURN);
+      nextTitleKey_ = frame + 3;
+    }
+  }
+
+ private:
+  void Play(long frame) {
+    ++g_stats.playFrames;
+    if (g_app->shellList != g_scene.list) {
+      CloseScene();
+      g_scene.list = g_app->shellList;
+      g_scene.heapStart = HeapInUse();
+      sceneStart_ = frame;
+      ++g_stats.scenes;
+    }
+    g_scene.heapLast = HeapInUse();
+    g_scene.shells = CountShells(g_scene.list);
+    CheckWorld(frame);
+    if (frame - sceneStart_ > kMaxSceneFrames) {
+      Release();
+      reliability::PressKey(VK_ESCAPE);
+      nextTitleKey_ = frame + 3;
+      return;
+    }
+    std::uniform_int_distribution<int> pick(0, 99);
+    if (pick(rng_) < 4) Hold(&drive_, Choose({0u, VK_UP, VK_UP, VK_DOWN}));
+    if (pick(rng_) < 5) Hold(&turn_, Choose({0u, 0u, VK_LEFT, VK_RIGHT}));
+    if (pick(rng_) < 3) Hold(&turret_, Choose({0u, VK_PRIOR, VK_HOME}));
+    if (pick(rng_) < 6) reliability::PressKey(VK_SPACE);
+  }
+
+  void GameOver(long frame) {
+    if (gameOverSince_ < 0) {
+      gameOverSince_ = frame;
+      ++g_stats.gameOvers;
+      Release();
+    }
+    CheckWorld(frame);
+    if (frame - gameOverSince_ == kGameOverFrames) {
+      reliability::PressKey(VK_RETURN);  // the menu stands on its first item after a game over
+      gameOverSince_ = -1;
+    }
+  }
+
+  void Quit(long frame) {
+    if (frame % 4 != 0) return;
+    if (g_app->onDraw == &GameApp::DrawPlay) {
+      CheckWorld(frame);
+      Release();
+    }
+    CloseScene();
+    reliability::PressKey(VK_ESCAPE);
+  }
+
+  UINT Choose(std::initializer_list<UINT> keys) {
+    std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
+    return *(keys.begin() + pick(rng_));
+  }
+
+  void Hold(UINT* held, UINT key) {
+    if (*held) PostMessageA(g_hWnd, WM_KEYUP, *held, 0);
+    *held = key;
+    if (key) PostMessageA(g_hWnd, WM_KEYDOWN, key, 0);
+  }
+
+  void Release() {
+    Hold(&drive_, 0);
+    Hold(&turn_, 0);
+    Hold(&turret_, 0);
+  }
+
+  long total_;
+  std::mt19937 rng_;
+  long sceneStart_ = 0;
+  long gameOverSince_ = -1;
+  long nextTitleKey_ = 5;
+  UINT drive_ = 0, turn_ = 0, turret_ = 0;
+};
+
+TEST(ReliabilitySoak, PlaysForLongWithoutFaultsOrGrowthBeyondShells) {
+  const long total = SoakFrames();
+  const fs::path dir = reliability::FreshDataCopy("soak");
+  Player player(total);
+  reliability::Script script;
+  script.frameMs = kFrameMs;
+  script.onFrame = [&player](long frame) { player.OnFrame(frame); };
+  // The title scene's few boxes, if any, are recorded; a fatal error would end this test.
+  const int code = reliability::RunGame(dir, dir.parent_path() / "soak.record", script);
+
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(g_stats.frames, total);
+  EXPECT_LT(g_stats.frames, total + 1000) << "the game did not close when asked";
+  EXPECT_GT(g_stats.playFrames, total / 2);
+  EXPECT_TRUE(g_stats.faults.empty()) << g_stats.faults.front();
+  const double perShell =
+      g_stats.shells ? static_cast<double>(g_stats.growth) / g_stats.shells : 0.0;
+  std::printf(
+      "soak: %ld frames (%ld in play), %ld scenes, %ld game overs, %ld shells, heap "
+      "growth %lld bytes in scenes, %.1f bytes per shell (a Shell is %zu bytes)\n",
+      g_stats.frames, g_stats.playFrames, g_stats.scenes, g_stats.gameOvers, g_stats.shells,
+      g_stats.growth, perShell, sizeof(Shell));
+  RecordProperty("frames", std::to_string(g_stats.frames));
+  RecordProperty("shells", std::to_string(g_stats.shells));
+  RecordProperty("bytes_per_shell", std::to_string(perShell));
+}
+
+}  // namespace

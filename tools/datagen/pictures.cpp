@@ -1,0 +1,183 @@
+// The six pictures: ground, camouflage, gun metal, tracks, sky and the menu.
+#include <algorithm>
+#include <cmath>
+
+#include "datagen/content.h"
+#include "datagen/pixel_font.h"
+
+namespace datagen {
+namespace {
+
+double SmoothStep(double a, double b, double v) {
+  double t = std::clamp((v - a) / (b - a), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// Per-pixel grain, +-amount, so flat areas do not look painted.
+Rgb Grain(Rgb c, int x, int y, uint32_t seed, double amount) {
+  return Scale(c, 1.0 + amount * (2 * Hash01(x, y, seed) - 1));
+}
+
+}  // namespace
+
+Image PaintTerrain() {
+  // Low contrast on purpose: the game samples its textures without mipmaps.
+  const Rgb darkGrass{62, 86, 40}, lightGrass{100, 124, 58}, dirt{124, 106, 74};
+  Image image(256, 256);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      double u = x / 32.0, v = y / 32.0;  // 8 lattice cells across
+      double grass = TileFractal(u, v, 8, 4, 11);
+      double patches = TileFractal(u / 2, v / 2, 4, 3, 23);
+      Rgb c = Mix(darkGrass, lightGrass, SmoothStep(0.3, 0.7, grass));
+      c = Mix(c, dirt, 0.85 * SmoothStep(0.56, 0.68, patches));
+      image.Set(x, y, Grain(c, x, y, 5, 0.07));
+    }
+  }
+  return image;
+}
+
+Image PaintCamouflage() {
+  const Rgb green{52, 70, 38}, olive{106, 114, 66}, brown{108, 84, 54}, black{34, 36, 30};
+  Image image(256, 256);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      double u = x / 64.0, v = y / 64.0;  // 4 cells across: large blotches
+      double n = TileFractal(u, v, 4, 4, 31);
+      double m = TileFractal(u + 7.3, v + 2.1, 4, 3, 47);
+      Rgb c = n < 0.44 ? green : n < 0.6 ? olive : brown;
+      if (m > 0.68) c = black;
+      image.Set(x, y, Grain(c, x, y, 9, 0.06));
+    }
+  }
+  return image;
+}
+
+Image PaintGunMetal() {
+  const Rgb steel{92, 98, 100};
+  Image image(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      // Streaks along the barrel (t runs along it), and one darker ring per copy.
+      double streak = TileNoise(x / 4.0, y / 32.0, 16, 61);
+      Rgb c = Scale(steel, 0.85 + 0.3 * streak);
+      if (y >= 60) c = Scale(c, 0.6);
+      image.Set(x, y, Grain(c, x, y, 13, 0.05));
+    }
+  }
+  return image;
+}
+
+Image PaintTracks() {
+  Image image(256, 256);
+  // Rows 192 .. 255 (t 0 .. 1/4): the tread, 8 links across, repeating along the track.
+  const Rgb steel{52, 52, 48}, link{92, 90, 82};
+  for (int y = 192; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      int phase = x % 32;
+      bool bar = phase >= 4 && phase < 18;
+      bool guide = y >= 218 && y < 230;  // gap for the guide horns
+      Rgb c = bar && !guide ? link : steel;
+      if (bar && (phase == 4 || phase == 17)) c = Scale(c, 0.7);
+      image.Set(x, y, Grain(c, x, y, 17, 0.08));
+    }
+  }
+  // Rows 0 .. 191 (t 1/4 .. 1): the running gear seen from the side, once along the
+  // track: z -2900 .. 2900 across, height 1100 .. 0 down.
+  auto px = [](double z) { return (z + 2900) / 5800 * 256; };
+  auto py = [](double h) { return 192 - h / 1100 * 192; };
+  const double run = 2350, radius = 550;
+  const Rgb belt{46, 46, 42}, shadow{26, 28, 24}, rubber{36, 36, 34}, disc{96, 104, 70},
+      hub{62, 66, 50};
+  for (int y = 0; y < 192; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      double z = (x + 0.5) / 256 * 5800 - 2900, h = (192 - (y + 0.5)) / 192 * 1100;
+      double cz = std::clamp(z, -run, run);
+      double d = std::hypot(z - cz, h - radius) - radius;  // outside the belt when > 0
+      Rgb c = d > -140 ? belt : shadow;
+      if (d > -140 && static_cast<int>((z + 2900) / 125) % 2 == 0) c = Scale(belt, 1.25);
+      image.Set(x, y, Grain(c, x, y, 19, 0.05));
+    }
+  }
+  auto wheel = [&](double z, double h, double r, bool sprocket) {
+    double rx = r / 5800 * 256, ry = r / 1100 * 192;
+    image.FillEllipse(px(z), py(h), rx, ry, rubber);
+    image.FillEllipse(px(z), py(h), rx * 0.82, ry * 0.82, disc);
+    if (sprocket) {
+      for (int k = 0; k < 8; ++k) {
+        double a = k * 3.14159265358979 / 4;
+        image.FillEllipse(px(z + 0.6 * r * std::sin(a)), py(h + 0.6 * r * std::cos(a)),
+                          rx * 0.12, ry * 0.12, hub);
+      }
+    }
+    image.FillEllipse(px(z), py(h), rx * 0.3, ry * 0.3, hub);
+  };
+  for (double z : {-1760.0, -880.0, 0.0, 880.0, 1760.0}) wheel(z, 430, 400, false);
+  wheel(2350, 560, 470, true);
+  wheel(-2350, 560, 450, false);
+  for (double z : {-1200.0, 1200.0}) wheel(z, 960, 110, false);
+  return image;
+}
+
+Image PaintClouds() {
+  // Only the upper half (rows 0 .. 127) is shown; its middle row, 64, lies on the horizon.
+  const Rgb zenith{104, 146, 214}, horizon{206, 214, 222}, haze{168, 172, 170};
+  const Rgb cloudLight{250, 248, 240}, cloudDark{168, 172, 184};
+  Image image(256, 256);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      if (y >= 64) {
+        image.Set(x, y, Grain(Mix(horizon, haze, std::min(1.0, (y - 64) / 64.0)), x, y, 3, 0.02));
+        continue;
+      }
+      double height = 1.0 - y / 64.0;  // 0 at the horizon, 1 at the top
+      Rgb sky = Mix(horizon, zenith, std::pow(height, 0.7));
+      // Clouds stretched sideways and flattened towards the horizon.
+      double u = x / 48.0, v = y / (10.0 + 22.0 * height);
+      double n = TileFractal(u, v, 16, 4, 71);
+      double cover = SmoothStep(0.48, 0.7, n) * (0.5 + 0.5 * height);
+      double shade = TileFractal(u, v + 0.35, 16, 3, 71);
+      Rgb cloud = Mix(cloudDark, cloudLight, SmoothStep(0.4, 0.7, shade));
+      image.Set(x, y, Mix(sky, cloud, cover));
+    }
+  }
+  return image;
+}
+
+Image PaintMenu() {
+  // Two states, one above the other: rows 0 .. 127 (the picture's upper half) with the
+  // first item lit, rows 128 .. 255 with the second. The game draws the quad with a
+  // dim, yellow-tinted material, so the lit bar is as bright as a picture gets.
+  const Rgb background{14, 14, 22}, frame{190, 190, 190}, bar{255, 244, 176};
+  const Rgb litText{24, 20, 12}, plainText{236, 236, 236};
+  struct Item {
+    const char* korean;
+    const char* english;
+  };
+  const Item items[2] = {{"게임 시작", "START"}, {"끝내기", "QUIT"}};
+  Image image(256, 256, background);
+  for (int state = 0; state < 2; ++state) {
+    int top = state * 128;
+    image.FillRect(0, top, 256, top + 3, frame);
+    image.FillRect(0, top + 125, 256, top + 128, frame);
+    image.FillRect(0, top, 3, top + 128, frame);
+    image.FillRect(253, top, 256, top + 128, frame);
+    for (int i = 0; i < 2; ++i) {
+      int y0 = top + 6 + i * 60;
+      bool lit = (i == state);
+      if (lit) image.FillRect(8, y0, 248, y0 + 56, bar);
+      Rgb ink = lit ? litText : plainText;
+      int w = TextWidth(items[i].korean, 2);
+      DrawText(image, (256 - w) / 2, y0 + 4, items[i].korean, 2, ink);
+      int e = TextWidth(items[i].english, 2);
+      DrawText(image, (256 - e) / 2, y0 + 38, items[i].english, 2, ink);
+      if (lit) {
+        // A pointer before the lit item.
+        for (int k = 0; k < 12; ++k) image.FillRect(22 + k, y0 + 16 + k / 2, 23 + k, y0 + 40 - k / 2, ink);
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace datagen
