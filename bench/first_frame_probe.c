@@ -2,6 +2,8 @@
  * on the first buffer swap it lets the swap and the rendering finish, then writes
  * the monotonic time and the peak resident size to the descriptor named by
  * TOBRIN_PROBE_FD (standard error otherwise) and ends the process at once.
+ * With TOBRIN_PROBE_SMAPS set, /proc/self/smaps is copied to that file first, to see
+ * where the resident memory lies.
  * Message boxes are answered at once, so a missing file cannot hold a run. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -14,6 +16,16 @@
 
 typedef struct SDL_Window SDL_Window;
 typedef unsigned int Uint32;
+
+static void CopySmaps(const char* path) {
+  char buf[4096];
+  size_t n;
+  FILE* in = fopen("/proc/self/smaps", "r");
+  FILE* out = in ? fopen(path, "w") : NULL;
+  while (out && (n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
+  if (out) fclose(out);
+  if (in) fclose(in);
+}
 
 void SDL_GL_SwapWindow(SDL_Window* window) {
   void (*realSwap)(SDL_Window*);
@@ -31,6 +43,7 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   if (finish) finish();
   clock_gettime(CLOCK_MONOTONIC, &now);
   getrusage(RUSAGE_SELF, &usage);
+  if (getenv("TOBRIN_PROBE_SMAPS")) CopySmaps(getenv("TOBRIN_PROBE_SMAPS"));
   len = snprintf(line, sizeof line, "probe_ns %lld\nprobe_maxrss_kb %ld\n",
                  (long long)now.tv_sec * 1000000000LL + now.tv_nsec, usage.ru_maxrss);
   if (len > 0 && write(fd, line, (size_t)len) < 0) {

@@ -280,6 +280,12 @@ int main(int argc, char** argv) {
   std::printf("cpus_online %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("game_frame_ms %u\nframes %d\nwarmup %d\n", o.frameMs, o.frames, o.warmup);
 
+  // What the program entry stores before the window exists; every frame's viewport
+  // and projection read them.
+  g_width = 800;
+  g_height = 600;
+  // The font is built on a device context; the screen's serves without a game window.
+  g_hDC = GetDC(nullptr);
   SetupGLState();
   g_frameClock.previousTime = g_now;
   const double loadStart = NowMs();

@@ -61,7 +61,8 @@ struct GroundFixture {
         // Raised terrain and walls: half of the faces look up, half stand upright.
         const float a = unit(rng) * 6.2831853f;
         const bool wall = (i % 2) == 1;
-        const Vector3 n = wall ? Vector3{std::sin(a), 0.0f, std::cos(a)} : Vector3{0.0f, 1.0f, 0.0f};
+        const Vector3 n =
+            wall ? Vector3{std::sin(a), 0.0f, std::cos(a)} : Vector3{0.0f, 1.0f, 0.0f};
         const Vector3 c = {unit(rng) * kField, unit(rng) * 5000.0f, unit(rng) * kField};
         faces.push_back(MakeFace(n, c, 3000.0f + unit(rng) * 5000.0f));
       } else {
@@ -126,14 +127,20 @@ void FindBlockingFace(benchmark::State& state, Layout layout) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK_CAPTURE(ShellHitsGround, spread, Layout::kSpread)
-    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(ShellHitsGround, near, Layout::kNear)
-    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(FindBlockingFace, spread, Layout::kSpread)
-    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(FindBlockingFace, near, Layout::kNear)
-    ->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+// The counts of each family, with the fitted per-item cost where every count is above 0.
+void FaceCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+}
+void ObjectCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+}
+// The library's fit rejects a count of 0; the runner fits fixed + count x per-item itself.
+void ShellCounts(benchmark::internal::Benchmark* b) { b->Arg(0)->Arg(1000)->Arg(10000); }
+
+BENCHMARK_CAPTURE(ShellHitsGround, spread, Layout::kSpread)->Apply(FaceCounts);
+BENCHMARK_CAPTURE(ShellHitsGround, near, Layout::kNear)->Apply(FaceCounts);
+BENCHMARK_CAPTURE(FindBlockingFace, spread, Layout::kSpread)->Apply(FaceCounts);
+BENCHMARK_CAPTURE(FindBlockingFace, near, Layout::kNear)->Apply(FaceCounts);
 
 // One play frame's shell update over a list that holds only spent shells, as a long
 // fight leaves it: spent shells are never removed.
@@ -156,9 +163,7 @@ void ShellListUpdateSpent(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-// No fitted complexity here: the library's fit rejects a count of 0; the runner fits
-// cost = fixed + count x per-item itself.
-BENCHMARK(ShellListUpdateSpent)->Arg(0)->Arg(1000)->Arg(10000);
+BENCHMARK(ShellListUpdateSpent)->Apply(ShellCounts);
 
 // Objects placed in a ring 150000 ... 250000 from the player: beyond the view range, so
 // their frame is the range gate alone. `Object` is EnemyTank or Turret.
@@ -174,7 +179,8 @@ void OutOfViewFrame(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i) {
     const float a = unit(rng) * 6.2831853f;
     const float r = 150000.0f + unit(rng) * 100000.0f;
-    owned.push_back(std::make_unique<Object>(kind, 0, Vector3{r * std::sin(a), 0.0f, r * std::cos(a)}));
+    owned.push_back(
+        std::make_unique<Object>(kind, 0, Vector3{r * std::sin(a), 0.0f, r * std::cos(a)}));
     Object* o = owned.back().get();
     // What Start sets and the gate reads; the models are never needed out of view.
     o->viewRange = kViewRange;
@@ -189,10 +195,8 @@ void OutOfViewFrame(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK_TEMPLATE(OutOfViewFrame, EnemyTank)
-    ->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
-BENCHMARK_TEMPLATE(OutOfViewFrame, Turret)
-    ->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+BENCHMARK_TEMPLATE(OutOfViewFrame, EnemyTank)->Apply(ObjectCounts);
+BENCHMARK_TEMPLATE(OutOfViewFrame, Turret)->Apply(ObjectCounts);
 
 }  // namespace
 

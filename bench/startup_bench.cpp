@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
   std::printf("peak_rss_game_kb %ld\n", gameRss);
   std::printf("peak_rss_bare_kb %ld\n", bareRss);
   std::printf("data_bytes %llu\n", dataBytes);
-  std::printf("rss_budget_kb %llu\n", static_cast<unsigned long long>(bareRss) + 2 * dataBytes / 1024);
+  std::printf("rss_budget_kb %llu\n",
+              static_cast<unsigned long long>(bareRss) + 2 * dataBytes / 1024);
   std::printf("startup_failures %d\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -13,7 +13,7 @@ runs=10
 min_time=0.3
 if [ "${1:-}" = "--quick" ]; then frames=60; warmup=10; runs=2; min_time=0.02; fi
 
-build=build/release
+build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOBRIN_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tobrin scaling_bench frame_bench bare_window \
   first_frame_probe startup_bench >/dev/null

@@ -14,7 +14,7 @@ void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.message = msg;
   m.wParam = wParam;
   m.lParam = lParam;
-  m.time = timeGetTime();
+  m.time = SDL_GetTicks();
   g_queue.push_back(m);
 }
 
@@ -67,7 +67,7 @@ bool PaintMessage(MSG* msg) {
     *msg = MSG{};
     msg->hwnd = hwnd;
     msg->message = WM_PAINT;
-    msg->time = timeGetTime();
+    msg->time = SDL_GetTicks();
   }
   return true;
 }

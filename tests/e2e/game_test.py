@@ -66,10 +66,19 @@ class Session:
     def title_screen(self):
         """Waits for the window and a first title picture with its menu drawn."""
         self.game.find_window()
-        picture = wait_until(lambda: screen.menu_state(self.game.shot(), self.menu_image()) is not None
-                             and self.game.shot(), 15, interval=0.2)
+        picture = self.wait_for(lambda p: self.menu_state(p) is not None, 15)
         check(picture, "the title menu never appeared")
         return self.keep(picture, "title")
+
+    def wait_for(self, predicate, timeout):
+        """The first picture that satisfies `predicate`, or None after `timeout` s."""
+        def look():
+            picture = self.game.shot()
+            return picture if predicate(picture) else None
+        return wait_until(look, timeout, interval=0.2)
+
+    def menu_state(self, picture):
+        return screen.menu_state(picture, self.menu_image())
 
     def menu_image(self):
         if not hasattr(self, "_menu"):
@@ -98,16 +107,16 @@ def title_menu(s):
     """The title shows the first item highlighted and the frame-rate line; the
     menu keys toggle the highlight; Enter on the first item starts play."""
     picture = s.title_screen()
-    check(screen.menu_state(picture, s.menu_image()) == 1, "first item not highlighted")
+    check(s.menu_state(picture) == 1, "first item not highlighted")
     check(screen.has_frame_rate_line(picture), "no frame-rate line on the title")
     for key, expected in (("Down", 0), ("Down", 1), ("Up", 0), ("KP_Down", 1)):
         s.game.key(key)
         picture = s.settle("after-" + key)
-        state = screen.menu_state(picture, s.menu_image())
+        state = s.menu_state(picture)
         check(state == expected, "after %s the highlight is %s, expected %s" % (key, state, expected))
     s.game.key("Return")
     picture = s.settle("play", 1.0)
-    check(screen.menu_state(picture, s.menu_image()) is None, "the menu is still shown in play")
+    check(s.menu_state(picture) is None, "the menu is still shown in play")
     check(screen.has_frame_rate_line(picture), "no frame-rate line in play")
     hit_points = screen.read_hit_points(picture)
     check(hit_points == "20", "the hit-point line reads %r" % hit_points)
@@ -186,6 +195,10 @@ def drive_and_fire(s):
     check(-0.1 < delay < 1.0, "the sound began %.2f s after Space" % delay)
     firing = listen.match(heard, onset, listen.read_wav(s.work.read("wave/turret.wav")))
     explosion = listen.match(heard, onset, listen.read_wav(s.work.read("wave/explode.wav")))
+    print("picture change standing %.3f, driving %.3f, stopped %.3f; sound %.2f s after Space,"
+          " like the firing sound %.2f, like the explosion %.2f"
+          % (screen.scene_change(*before), screen.scene_change(*driving),
+             screen.scene_change(*after), delay, firing, explosion))
     check(firing > 0.6 and firing > explosion,
           "what was heard matches the firing sound by %.2f, the explosion by %.2f"
           % (firing, explosion))
@@ -198,12 +211,12 @@ def escape_then_quit(s):
     s.title_screen()
     s.game.key("Return")
     picture = s.settle("play", 1.0)
-    check(screen.menu_state(picture, s.menu_image()) is None, "the menu is still shown in play")
+    check(s.menu_state(picture) is None, "the menu is still shown in play")
     s.game.key("Escape")
     picture = s.settle("title-again")
-    state = screen.menu_state(picture, s.menu_image())
+    state = s.menu_state(picture)
     check(state == 0, "after Esc in play the highlight is %s, expected the second item" % state)
-    check(screen.read_hit_points(picture) is None, "the hit-point line is still shown")
+    check(not screen.hit_points_shown(picture), "the hit-point line is still shown")
     s.game.key("Return")
     check(s.game.wait_exit() == 0, "exit code %s after Enter on the second item"
           % s.game.proc.returncode)
@@ -215,16 +228,16 @@ def game_over(s):
     no hit points, and Enter starts a fresh play with 20 hit points."""
     s.title_screen()
     s.game.key("Return")
-    picture = wait_until(lambda: (lambda p: screen.menu_state(p, s.menu_image()) is not None
-                                  and p)(s.game.shot()), 40, interval=0.3)
+    check(s.wait_for(lambda p: s.menu_state(p) is None, 10), "play did not start")
+    picture = s.wait_for(lambda p: s.menu_state(p) is not None, 40)
     check(picture, "no game-over screen within 40 s")
     s.keep(picture, "game-over")
     picture = s.settle("game-over")
-    check(screen.menu_state(picture, s.menu_image()) == 1, "game over without the first item highlighted")
-    check(screen.read_hit_points(picture) is None, "the hit-point line is shown after game over")
+    check(s.menu_state(picture) == 1, "game over without the first item highlighted")
+    check(not screen.hit_points_shown(picture), "the hit-point line is shown after game over")
     s.game.key("Return")
     picture = s.settle("fresh-play", 0.15)
-    check(screen.menu_state(picture, s.menu_image()) is None, "the menu is still shown")
+    check(s.menu_state(picture) is None, "the menu is still shown")
     hit_points = screen.read_hit_points(picture)
     check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
 

@@ -2,6 +2,7 @@
 item, the frame-rate line and the hit points. Every check looks at a region
 and tolerates lighting, filtering and the frame-rate digits changing."""
 
+import math
 import os
 import subprocess
 
@@ -20,7 +21,7 @@ def menu_state(picture, menu_bmp):
     upper = menu_bmp.crop(0, 0, menu_bmp.width, half).grid(*MENU_GRID)
     lower = menu_bmp.crop(0, half, menu_bmp.width, half).grid(*MENU_GRID)
     c_upper, c_lower = correlation(region, upper), correlation(region, lower)
-    if max(c_upper, c_lower) < 0.6 or abs(c_upper - c_lower) < 0.05:
+    if max(c_upper, c_lower) < 0.8:
         return None
     return 1 if c_upper > c_lower else 0
 
@@ -43,22 +44,46 @@ def scene_change(a, b):
 
 
 def text_mask(region):
-    """The glyph pixels of a heads-up line. The text is drawn in one lit yellow:
-    red equal to green, no blue, and the very same colour for every glyph pixel,
-    where the cloud picture behind it varies."""
-    counts = {}
-    data = region.data
-    for i in range(0, len(data), 3):
+    """The glyph pixels of a heads-up line. The text is drawn in one lit yellow
+    (red equal to green, no blue) with a little noise. The clouds behind it are
+    the same yellow times the cloud picture, so some of them have red equal to
+    green too; they come in broad patches, where glyphs are thin strokes. Of
+    the brightness levels that pixels with red equal to green cluster at, the
+    text's is the one whose pixels are mostly stroke edges."""
+    data, width = region.data, region.width
+    level = [None] * (width * region.height)
+    histogram = [0] * 256
+    for n, i in enumerate(range(0, len(data), 3)):
         r, g, b = data[i], data[i + 1], data[i + 2]
-        if r >= 100 and abs(r - g) <= 8 and b <= 60:
-            counts[(r, g, b)] = counts.get((r, g, b), 0) + 1
-    if not counts:
-        return None
-    colour = max(counts, key=counts.get)
-    if counts[colour] < 12:
-        return None
-    return [[all(abs(data[(y * region.width + x) * 3 + c] - colour[c]) <= 3 for c in range(3))
-             for x in range(region.width)] for y in range(region.height)]
+        if abs(r - g) <= 6 and b <= 24:
+            level[n] = (r + g) // 2
+            histogram[level[n]] += 1
+    for _ in range(4):
+        window = [sum(histogram[max(0, v - 8):v + 9]) for v in range(256)]
+        centre = window.index(max(window))
+        if window[centre] < 12:
+            return None
+        mask = [[level[y * width + x] is not None and abs(level[y * width + x] - centre) <= 8
+                 for x in range(width)] for y in range(region.height)]
+        if edge_share(mask) >= 0.6:
+            return mask
+        for v in range(max(0, centre - 16), min(256, centre + 17)):
+            histogram[v] = 0
+    return None
+
+
+def edge_share(mask):
+    """Share of the set pixels that touch an unset one (1 for thin strokes)."""
+    total = edge = 0
+    h, w = len(mask), len(mask[0])
+    for y in range(h):
+        for x in range(w):
+            if mask[y][x]:
+                total += 1
+                if (x == 0 or y == 0 or x == w - 1 or y == h - 1 or not mask[y - 1][x]
+                        or not mask[y + 1][x] or not mask[y][x - 1] or not mask[y][x + 1]):
+                    edge += 1
+    return edge / total if total else 0.0
 
 
 def points(mask):
@@ -90,79 +115,135 @@ def overlap(a, b, reach=2):
 
 def render(args):
     """Runs ImageMagick on white-on-black text without smoothing (as the game's
-    glyph bitmaps) and splits the picture into its lines of text, as shapes."""
+    glyph bitmaps) and returns each image of the list as a shape."""
     blob = run(["convert", "-font", font_file(), "-background", "black", "-fill", "white",
-                "+antialias"] + args + ["-append", "-depth", "8", "ppm:-"], os.environ, timeout=30)
+                "+antialias"] + args + ["-bordercolor", "black", "-border", "0x2", "-append",
+                                        "-depth", "8", "ppm:-"], os.environ, timeout=30)
     picture = Image.from_ppm(blob)
     rows = [[picture.data[(y * picture.width + x) * 3] > 127 for x in range(picture.width)]
             for y in range(picture.height)]
-    lines, current = [], []
+    shapes, current = [], []
     for row in rows + [[False]]:
         if any(row):
             current.append(row)
         elif current:
-            lines.append(points(current))
+            shapes.append(points(current))
             current = []
-    return lines
+    return shapes
 
 
-_sizes = {}
+def glyph_shapes(mask):
+    """The glyphs of a line, split at empty columns, each as a shape."""
+    if mask is None:
+        return []
+    width, height_ = len(mask[0]), len(mask)
+    used = [any(mask[y][x] for y in range(height_)) for x in range(width)]
+    found, x = [], 0
+    while x < width:
+        if not used[x]:
+            x += 1
+            continue
+        x0 = x
+        while x < width and used[x]:
+            x += 1
+        found.append(points([row[x0:x] for row in mask]))
+    return found
 
 
-def pointsize_for(digit_height):
-    """The point size at which the font's digits are `digit_height` pixels tall."""
-    if digit_height not in _sizes:
-        sizes = list(range(8, 40))
-        heights = [height(shape) for shape in
-                   render([a for p in sizes for a in ("-pointsize", str(p), "label:0")])]
-        _sizes[digit_height] = min(sizes, key=lambda p: abs(heights[sizes.index(p)] - digit_height))
-    return _sizes[digit_height]
+LABEL = "Frame->"
+_scale = {}
 
 
-_candidates = {}
+def glyph_sizes(shapes):
+    return [(max(x for x, _ in g) + 1, height(g)) for g in shapes]
 
 
-def best_text(shape, texts):
-    """Which of `texts`, drawn in the heads-up font, looks most like `shape`, and
-    how much (intersection over union). The point size is searched near the one
-    that gives the shape's height, since capitals and digits differ a little."""
-    near = pointsize_for(height(shape))
-    best = ("", 0.0)
-    for pointsize in range(near - 2, near + 3):
-        key = (tuple(texts), pointsize)
-        if key not in _candidates:
-            _candidates[key] = render(["-pointsize", str(pointsize)]
-                                      + ["label:" + t for t in texts])
-        for text, candidate in zip(texts, _candidates[key]):
-            if abs(height(candidate) - height(shape)) <= 2:
-                score = overlap(shape, candidate)
-                if score > best[1]:
-                    best = (text, score)
-    return best
+def rendered(chars, scale):
+    """Each character drawn alone, with `scale` = (x, y) pixels to the em."""
+    return render(["-density", "%.2fx%.2f" % scale, "-pointsize", "72"]
+                  + ["label:" + c for c in chars])
 
 
-HIT_POINT_VALUES = [str(v) for v in range(-3, 26)]
+def calibrate(label_glyphs):
+    """The font's scale in the game, found from the label whose text is known:
+    the game asks for a character cell, which scales the glyphs' width and
+    height a little differently from a point size."""
+    key = tuple(glyph_sizes(label_glyphs))
+    if key not in _scale:
+        big = glyph_sizes(rendered(LABEL, (96, 96)))
+        seen = glyph_sizes(label_glyphs)
+        ex = 96 * sum(w for w, _ in seen) / sum(w for w, _ in big)
+        ey = 96 * sum(h for _, h in seen) / sum(h for _, h in big)
+        best = (0.0, (ex, ey))
+        for dx in (-1, -0.5, 0, 0.5, 1):
+            for dy in (-1, -0.5, 0, 0.5, 1):
+                scale = (ex + dx, ey + dy)
+                score = sum(overlap(g, t, reach=1)
+                            for g, t in zip(label_glyphs, rendered(LABEL, scale)))
+                best = max(best, (score, scale))
+        _scale[key] = best[1]
+    return _scale[key]
+
+
+_templates = {}
+
+
+def read_text(mask, alphabet, scale):
+    """The line's glyphs read one by one as the best-matching characters of
+    `alphabet` drawn at the game's scale; "?" for a glyph that matches none
+    well. Glyphs are compared one at a time, so spacing does not matter."""
+    glyphs = glyph_shapes(mask)
+    if not glyphs:
+        return None
+    key = (alphabet, scale)
+    if key not in _templates:
+        _templates[key] = rendered(alphabet, scale)
+    text = ""
+    for glyph in glyphs:
+        scores = [overlap(glyph, t, reach=1) for t in _templates[key]]
+        score = max(scores)
+        text += alphabet[scores.index(score)] if score >= 0.6 else "?"
+    return text
+
+
+def label_glyphs(picture):
+    found = glyph_shapes(text_mask(picture.crop(*FRAME_LABEL_BOX)))
+    return found if len(found) == len(LABEL) else None
+
+
+def read_line(picture, box, alphabet):
+    """A heads-up line as text, read at the scale that the label on the same
+    picture shows; None when there is no text (or no label to go by)."""
+    label = label_glyphs(picture)
+    if label is None:
+        return None
+    return read_text(text_mask(picture.crop(*box)), alphabet, calibrate(label))
 
 
 def read_hit_points(picture):
-    """The number on the hit-point line, as text: the value whose drawing in the
-    heads-up font matches the line best; None when the line is empty, "?" when
-    nothing matches well."""
-    shape = points(text_mask(picture.crop(*HIT_POINTS_BOX)))
-    if shape is None:
-        return None
-    text, score = best_text(shape, HIT_POINT_VALUES)
-    return text if score >= 0.6 else "?"
+    """The hit-point line as text, or None when nothing like text is there."""
+    return read_line(picture, HIT_POINTS_BOX, "0123456789-")
+
+
+def hit_points_shown(picture):
+    text = read_hit_points(picture)
+    return text is not None and text.lstrip("-").isdigit()
+
+
+def read_frame_rate(picture):
+    return read_line(picture, FRAME_VALUE_BOX, "0123456789.inf")
 
 
 def has_frame_rate_line(picture):
-    """"Frame -> " in the heads-up font, and a number after it."""
-    label = points(text_mask(picture.crop(*FRAME_LABEL_BOX)))
-    value = points(text_mask(picture.crop(*FRAME_VALUE_BOX)))
-    if label is None or value is None:
+    """"Frame -> " and a number after it."""
+    label = label_glyphs(picture)
+    if label is None:
         return False
-    _, score = best_text(label, ["Frame ->"])
-    return score >= 0.6
+    # Touching glyphs of the rate may read as "?"; the digits must dominate.
+    value = read_frame_rate(picture) or ""
+    digits = sum(c.isdigit() for c in value)
+    return (read_text(text_mask(picture.crop(*FRAME_LABEL_BOX)), LABEL, calibrate(label)) == LABEL
+            and digits >= 3 and digits * 2 > len(value))
 
 
 def font_file():

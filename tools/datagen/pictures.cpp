@@ -120,24 +120,29 @@ Image PaintTracks() {
 }
 
 Image PaintClouds() {
-  // Only the upper half (rows 0 .. 127) is shown; its middle row, 64, lies on the horizon.
-  const Rgb zenith{104, 146, 214}, horizon{206, 214, 222}, haze{168, 172, 170};
-  const Rgb cloudLight{250, 248, 240}, cloudDark{168, 172, 184};
+  // Only the upper half (rows 0 .. 127) is shown, and of it about rows 20 .. 110, with row
+  // 64 on the horizon. An evening sky: the game tints the sky quad yellow, which drops the
+  // blue, so the picture is made of reds and yellows that survive the tint. The upper
+  // sky stays bright and clear, behind the dark text of the frame rate and hit points.
+  const Rgb high{255, 238, 196}, horizon{255, 176, 112}, haze{214, 150, 110};
+  const Rgb cloudLight{255, 214, 170}, cloudDark{170, 104, 104};
   Image image(256, 256);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       if (y >= 64) {
-        image.Set(x, y, Grain(Mix(horizon, haze, std::min(1.0, (y - 64) / 64.0)), x, y, 3, 0.02));
+        Rgb c = Mix(horizon, haze, std::min(1.0, (y - 64) / 64.0));
+        image.Set(x, y, Grain(c, x, y, 3, 0.02));
         continue;
       }
       double height = 1.0 - y / 64.0;  // 0 at the horizon, 1 at the top
-      Rgb sky = Mix(horizon, zenith, std::pow(height, 0.7));
-      // Clouds stretched sideways and flattened towards the horizon.
-      double u = x / 48.0, v = y / (10.0 + 22.0 * height);
+      Rgb sky = Mix(horizon, high, SmoothStep(0.0, 0.7, height));
+      // A band of clouds over the horizon, stretched sideways and flatter further down.
+      double u = x / 20.0, v = y / (4.0 + 10.0 * height);
       double n = TileFractal(u, v, 16, 4, 71);
-      double cover = SmoothStep(0.48, 0.7, n) * (0.5 + 0.5 * height);
-      double shade = TileFractal(u, v + 0.35, 16, 3, 71);
-      Rgb cloud = Mix(cloudDark, cloudLight, SmoothStep(0.4, 0.7, shade));
+      double band = 1.0 - SmoothStep(0.25, 0.6, height);
+      double cover = SmoothStep(0.45, 0.65, n) * band * (1.0 - SmoothStep(0.0, 0.06, -height + 0.03));
+      double shade = TileFractal(u, v - 0.4, 16, 3, 71);
+      Rgb cloud = Mix(cloudLight, cloudDark, SmoothStep(0.4, 0.7, shade));
       image.Set(x, y, Mix(sky, cloud, cover));
     }
   }

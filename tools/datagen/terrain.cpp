@@ -85,15 +85,18 @@ class GroundBuilder {
 };
 
 // The battlefield: a walled square split by a long ridge into a western and an eastern
-// lane joined at the northern end. Enemy groups sit more than 100000 apart along that
-// route (and across the ridge), so they wake one group at a time.
+// lane joined at the northern end. The route meets a lone tank first, then a turret, a
+// pair of tanks, and last a turret with two tanks. Groups sit far enough apart along the
+// route (and across the ridge) that, as enemies act only within 100000 of the player,
+// they wake one group at a time; cover stands on every approach, because a turret hits
+// a tank that drives straight at it with every shot.
 constexpr double kFieldMin = 20000, kFieldMax = 480000;
 constexpr double kPlatformHeight = 2500;
 struct Placed {
   double x, z;
 };
 constexpr Placed kPlayerStart{135000, 50000};
-constexpr Placed kPlatforms[] = {{135000, 190000}, {370000, 300000}, {370000, 70000}};
+constexpr Placed kPlatforms[] = {{110000, 390000}, {370000, 70000}};
 
 }  // namespace
 
@@ -103,18 +106,24 @@ std::vector<MeshFace> BuildPlayGround() {
   ground.Floor(kFieldMin, kFieldMin, kFieldMax, kFieldMax);
   ground.Boundary(kFieldMin, kFieldMin, kFieldMax, kFieldMax, 6000);
   ground.Block("ridge", 250000, 190000, 20000, 340000, 4000);
-  for (const Placed& p : kPlatforms) ground.Block("platform", p.x, p.z, 14000, 14000,
-                                                  kPlatformHeight);
+  for (const Placed& p : kPlatforms) {
+    ground.Block("platform", p.x, p.z, 14000, 14000, kPlatformHeight);
+  }
   struct Cover {
     double x, z, sx, sz, height;
   };
   const Cover cover[] = {
-      {105000, 125000, 16000, 5000, 3000},  {170000, 140000, 6000, 14000, 3000},
-      {90000, 260000, 12000, 12000, 5000},  {185000, 290000, 20000, 5000, 3000},
-      {135000, 345000, 8000, 8000, 3000},   {250000, 430000, 10000, 10000, 5000},
-      {330000, 360000, 16000, 6000, 3000},  {420000, 240000, 6000, 16000, 3000},
-      {320000, 210000, 12000, 12000, 5000}, {400000, 170000, 18000, 5000, 3000},
-      {440000, 420000, 10000, 10000, 3000},
+      // West lane: the lone tank's ground, then the approach to the first turret.
+      {105000, 125000, 16000, 5000, 3000}, {170000, 150000, 6000, 14000, 3000},
+      {90000, 215000, 12000, 12000, 5000}, {185000, 250000, 20000, 5000, 3000},
+      {120000, 330000, 22000, 4000, 4000}, {165000, 355000, 6000, 16000, 4000},
+      {70000, 345000, 10000, 10000, 5000},
+      // The gap at the north end, round a pillar.
+      {250000, 430000, 10000, 10000, 5000},
+      // East lane: the pair's ground, then cover on the way to the last turret.
+      {330000, 360000, 16000, 6000, 3000}, {420000, 290000, 6000, 16000, 3000},
+      {320000, 210000, 12000, 12000, 5000}, {400000, 160000, 22000, 4000, 4000},
+      {335000, 125000, 6000, 14000, 4000}, {440000, 440000, 10000, 10000, 3000},
   };
   for (const Cover& c : cover) ground.Block("cover", c.x, c.z, c.sx, c.sz, c.height);
   return faces;
@@ -123,13 +132,12 @@ std::vector<MeshFace> BuildPlayGround() {
 std::vector<ListEntry> BuildPlayList() {
   return {
       {"player", 0, kPlayerStart.x, 0, kPlayerStart.z},
+      {"lone tank", 1, 135000, 0, 200000},
       {"first turret", 2, kPlatforms[0].x, kPlatformHeight, kPlatforms[0].z},
-      {"north pair, west", 1, 100000, 0, 405000},
-      {"north pair, east", 1, 170000, 0, 425000},
-      {"east turret", 2, kPlatforms[1].x, kPlatformHeight, kPlatforms[1].z},
-      {"east tank", 1, 425000, 0, 330000},
-      {"last turret", 2, kPlatforms[2].x, kPlatformHeight, kPlatforms[2].z},
-      {"last pair, west", 1, 350000, 0, 115000},
+      {"north-east pair, west", 1, 370000, 0, 420000},
+      {"north-east pair, east", 1, 430000, 0, 385000},
+      {"last turret", 2, kPlatforms[1].x, kPlatformHeight, kPlatforms[1].z},
+      {"last pair, west", 1, 350000, 0, 105000},
       {"last pair, east", 1, 420000, 0, 105000},
   };
 }
