@@ -8,6 +8,7 @@
 //
 // Prints "key value" lines; scripts/bench.sh turns them into its table.
 #include <GL/gl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "app/game_app.h"
 #include "app/globals.h"
 #include "app/win_main.h"
+#include "assets/textures.h"
 #include "platform/test_context.h"
 #include "platform/win.h"
 #include "world/shell.h"
@@ -38,7 +40,7 @@ struct Options {
   int warmup = 120;
   uint32_t frameMs = 16;
   bool scaling = true;
-  std::string snapshot;  // a PPM of one play frame, to see what was measured
+  std::string snapshot;  // PPM pictures of a play frame and of limit B, to see what ran
 };
 
 uint32_t g_now = 1000000;
@@ -76,19 +78,33 @@ Stats Summarise(std::vector<double> ms) {
   return s;
 }
 
+// CPU time of this thread alone: the game's own work and the driver's command
+// processing, without the rasteriser threads or the time spent waiting for them.
+double ThreadCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+struct Samples {
+  std::vector<double> wall, cpu;
+};
+
 // Times `count` frames after `warmup` untimed ones. Frames run back to back as in the
 // game's idle loop, each ending with its swap.
 template <typename Frame>
-std::vector<double> TimeFrames(int warmup, int count, Frame frame) {
+Samples TimeFrames(int warmup, int count, Frame frame) {
   for (int i = 0; i < warmup; ++i) frame();
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(count));
+  Samples s;
+  s.wall.reserve(static_cast<size_t>(count));
+  s.cpu.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const double t0 = NowMs();
+    const double t0 = NowMs(), c0 = ThreadCpuMs();
     frame();
-    ms.push_back(NowMs() - t0);
+    s.cpu.push_back(ThreadCpuMs() - c0);
+    s.wall.push_back(NowMs() - t0);
   }
-  return ms;
+  return s;
 }
 
 // Clear, the installed draw handler, flush, swap: the game's idle frame.
@@ -107,17 +123,16 @@ void KeepPlayerAlive() {
 }
 
 // Draws one more frame and keeps its picture before the swap.
-void WriteSnapshot(const Options& o) {
+template <typename Draw>
+void WriteSnapshot(const std::string& path, Draw draw) {
   std::vector<unsigned char> rgb(800 * 600 * 3);
-  g_now += o.frameMs;
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  g_app->DrawFrame();
+  draw();
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   platform::SwapBareGLContext();
-  FILE* f = std::fopen(o.snapshot.c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
   std::fprintf(f, "P6\n800 600\n255\n");
   for (int y = 599; y >= 0; --y) std::fwrite(&rgb[static_cast<size_t>(y) * 800 * 3], 1, 800 * 3, f);
@@ -126,9 +141,11 @@ void WriteSnapshot(const Options& o) {
 
 bool InPlay() { return g_app->onDraw == &GameApp::DrawPlay; }
 
-void Report(const char* name, const Stats& s) {
+void Report(const char* name, const Samples& samples) {
+  const Stats s = Summarise(samples.wall);
   std::printf("%s_median_ms %.4f\n%s_p99_ms %.4f\n%s_mean_ms %.4f\n", name, s.median, name, s.p99,
               name, s.mean);
+  std::printf("%s_cpu_median_ms %.4f\n", name, Summarise(samples.cpu).median);
 }
 
 // What Mesa really runs with: its rasteriser threads are named after the driver.
@@ -145,26 +162,106 @@ int CountLlvmpipeThreads() {
   return count;
 }
 
-// Extra objects that the frame has to walk past, attached on every other frame so that
-// the difference of the two medians is their cost and the scene's own drift cancels.
-struct Interleaved {
-  Stats with, without;
+// Extra objects that the frame has to walk past, attached on every other frame; the
+// median of the differences within each pair is their cost, and the scene's own drift
+// cancels. Returned in ms: wall time and this thread's CPU time.
+struct Delta {
+  double wall = 0.0, cpu = 0.0;
 };
 
 template <typename Attach, typename Detach>
-Interleaved TimeInterleaved(const Options& o, int pairs, Attach attach, Detach detach) {
-  std::vector<double> with, without;
+Delta TimeInterleaved(const Options& o, int pairs, Attach attach, Detach detach) {
+  std::vector<double> wall, cpu;
   for (int i = 0; i < pairs; ++i) {
+    double w[2], c[2];
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 0) attach();
       KeepPlayerAlive();
-      const double t0 = NowMs();
+      const double t0 = NowMs(), c0 = ThreadCpuMs();
       GameFrame(o);
-      (pass == 0 ? with : without).push_back(NowMs() - t0);
+      c[pass] = ThreadCpuMs() - c0;
+      w[pass] = NowMs() - t0;
       if (pass == 0) detach();
     }
+    wall.push_back(w[0] - w[1]);
+    cpu.push_back(c[0] - c[1]);
   }
-  return {Summarise(with), Summarise(without)};
+  return {Summarise(wall).median, Summarise(cpu).median};
+}
+
+void ReportDelta(const char* what, int n, const Delta& d) {
+  std::printf("inframe_%s_%d_delta_ms %.5f\ninframe_%s_%d_cpu_delta_ms %.5f\n", what, n, d.wall,
+              what, n, d.cpu);
+}
+
+// Limit B's list: one play frame at frame time 0 (the clock is not advanced), recorded
+// and not drawn. The two cached shapes are made first: compiling one of them would
+// otherwise open a list inside this one.
+GLuint RecordPlayFrame() {
+  SolidSphere(2500.0);
+  SolidCylinder(100.0, 500.0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  KeepPlayerAlive();
+  g_app->DrawFrame();
+  glEndList();
+  std::printf("limit_b_record_gl_error 0x%x\n", glGetError());
+  return list;
+}
+
+// Where a replayed frame's time goes: the same frame once more with each texture list
+// standing for a texture object that holds the same picture, made once. The difference
+// to limit B is what re-defining every picture at each use costs.
+void MeasureTextureUploads(const Options& o) {
+  if (!g_textureTable) return;
+  const GLuint original = RecordPlayFrame();
+  const TextureTable saved = *g_textureTable;
+  for (unsigned int& list : g_textureTable->list) {
+    if (list == 0) continue;
+    glCallList(list);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    std::vector<unsigned char> picture(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEndList();
+  }
+  const GLuint bound = RecordPlayFrame();
+  *g_textureTable = saved;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  Samples withUploads, withObjects;
+  for (int i = 0; i < o.frames; ++i) {
+    for (int pass = 0; pass < 2; ++pass) {
+      Samples& into = pass == 0 ? withUploads : withObjects;
+      const double t0 = NowMs(), c0 = ThreadCpuMs();
+      glCallList(pass == 0 ? original : bound);
+      // Back to the default texture, as the game's own lists expect.
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glFlush();
+      platform::SwapBareGLContext();
+      into.cpu.push_back(ThreadCpuMs() - c0);
+      into.wall.push_back(NowMs() - t0);
+    }
+  }
+  Report("limit_b_again", withUploads);
+  Report("limit_b_texture_objects", withObjects);
 }
 
 WorldObject* LastObject(WorldObject* head) {
@@ -193,9 +290,9 @@ void ScaleOutOfView(const Options& o) {
       if (extras.size() > 1) extras[extras.size() - 2]->next = e;
     }
     WorldObject* first = extras.front().get();
-    const Interleaved r = TimeInterleaved(
-        o, o.frames / 2, [&] { tail->next = first; }, [&] { tail->next = nullptr; });
-    std::printf("inframe_enemies_%d_delta_ms %.5f\n", n, r.with.median - r.without.median);
+    ReportDelta("enemies", n,
+                TimeInterleaved(
+                    o, o.frames, [&] { tail->next = first; }, [&] { tail->next = nullptr; }));
   }
 }
 
@@ -213,8 +310,8 @@ void ScaleSpentShells(const Options& o) {
     // frame push in front of the spliced run, so the splice is undone by search.
     Shell* first = extras.front().get();
     Shell* last = extras[static_cast<size_t>(n) - 1].get();
-    const Interleaved r = TimeInterleaved(
-        o, o.frames / 2,
+    const Delta d = TimeInterleaved(
+        o, o.frames,
         [&] {
           last->next = list->head;
           list->head = first;
@@ -225,7 +322,7 @@ void ScaleSpentShells(const Options& o) {
           *link = last->next;
           last->next = nullptr;
         });
-    std::printf("inframe_spent_shells_%d_delta_ms %.5f\n", n, r.with.median - r.without.median);
+    ReportDelta("spent_shells", n, d);
   }
 }
 
@@ -251,7 +348,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: frame_bench [--data=DIR] [--frames=N] [--warmup=N] [--frame-ms=N] "
-                   "[--no-scaling] [--snapshot=FILE.ppm]\n");
+                   "[--no-scaling] [--snapshot=PREFIX]\n");
       return false;
     }
   }
@@ -293,7 +390,7 @@ int main(int argc, char** argv) {
   std::printf("title_load_ms %.2f\n", NowMs() - loadStart);
   std::printf("llvmpipe_threads %d\n", CountLlvmpipeThreads());
 
-  Report("title", Summarise(TimeFrames(o.warmup, o.frames, [&] { GameFrame(o); })));
+  Report("title", TimeFrames(o.warmup, o.frames, [&] { GameFrame(o); }));
 
   const double playStart = NowMs();
   g_app->KeyDown(VK_RETURN);
@@ -302,43 +399,55 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frame_bench: Enter did not start play\n");
     return 1;
   }
-  Report("play", Summarise(TimeFrames(o.warmup, o.frames, [&] {
-           KeepPlayerAlive();
-           GameFrame(o);
-         })));
-  std::printf("play_still_in_play %d\n", InPlay() ? 1 : 0);
-  if (!o.snapshot.empty()) WriteSnapshot(o);
-
-  Report("limit_a", Summarise(TimeFrames(o.warmup, o.frames, [] {
-           glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-           glFlush();
-           platform::SwapBareGLContext();
-         })));
-
-  // Limit B: one play frame at frame time 0 recorded, not drawn. The two cached shapes
-  // are made first: compiling one of them would otherwise open a list inside ours.
-  SolidSphere(2500.0);
-  SolidCylinder(100.0, 500.0);
-  while (glGetError() != GL_NO_ERROR) {
+  for (int i = 0; i < o.warmup; ++i) {
+    KeepPlayerAlive();
+    GameFrame(o);
   }
-  const GLuint frameList = glGenLists(1);
-  glNewList(frameList, GL_COMPILE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  KeepPlayerAlive();
-  g_app->DrawFrame();
-  glEndList();
-  const GLenum recordError = glGetError();
-  std::printf("limit_b_record_gl_error 0x%x\n", recordError);
-  Report("limit_b", Summarise(TimeFrames(o.warmup, o.frames, [&] {
-           glCallList(frameList);
-           glFlush();
-           platform::SwapBareGLContext();
-         })));
+  const GLuint frameList = RecordPlayFrame();
+
+  // Play frames and both limits take turns, frame by frame, so that whatever else the
+  // machine is doing weighs on all three alike.
+  Samples play, limitA, limitB;
+  auto timed = [](Samples& into, auto&& frame) {
+    const double t0 = NowMs(), c0 = ThreadCpuMs();
+    frame();
+    into.cpu.push_back(ThreadCpuMs() - c0);
+    into.wall.push_back(NowMs() - t0);
+  };
+  for (int i = 0; i < o.frames; ++i) {
+    timed(play, [&] {
+      KeepPlayerAlive();
+      GameFrame(o);
+    });
+    timed(limitA, [] {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glFlush();
+      platform::SwapBareGLContext();
+    });
+    timed(limitB, [&] {
+      glCallList(frameList);
+      glFlush();
+      platform::SwapBareGLContext();
+    });
+  }
+  Report("play", play);
+  Report("limit_a", limitA);
+  Report("limit_b", limitB);
+  std::printf("play_still_in_play %d\n", InPlay() ? 1 : 0);
+  if (!o.snapshot.empty()) {
+    WriteSnapshot(o.snapshot + ".play.ppm", [&] {
+      g_now += o.frameMs;
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      g_app->DrawFrame();
+    });
+    WriteSnapshot(o.snapshot + ".limit-b.ppm", [&] { glCallList(frameList); });
+  }
 
   if (o.scaling && InPlay()) {
     ScaleOutOfView(o);
     ScaleSpentShells(o);
   }
+  if (InPlay()) MeasureTextureUploads(o);
   std::printf("message_boxes %d\n", g_boxes);
   std::fflush(stdout);
   // The scene lives until the process ends, as in the game.

@@ -3,6 +3,7 @@ a working directory holding a copy of the game's data, keys sent with xdotool,
 screenshots taken with ImageMagick, and the window read back with xwininfo and
 xprop. Only the standard library and Debian command line tools are used."""
 
+import fcntl
 import os
 import re
 import shutil
@@ -44,26 +45,43 @@ def wait_until(predicate, timeout, interval=0.05):
 
 class XServer:
     """An Xvfb of our own, so that parallel tests never see each other's windows.
-    -displayfd lets the server pick a free display number itself."""
+    Display numbers are claimed with a lock of ours first: Xvfb's own choice
+    (-displayfd alone) can hand two servers started together the same number."""
 
     def __init__(self):
+        first = 200 + os.getpid() % 500
+        for number in list(range(first, 800)) + list(range(200, first)):
+            lock = open(os.path.join(tempfile.gettempdir(), "tobrin-e2e-X%d.lock" % number), "w")
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                lock.close()
+                continue
+            if self._start(number):
+                self.lock = lock
+                break
+            lock.close()
+        else:
+            raise Failure("no free display for Xvfb")
+        self.display = ":%d" % number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def _start(self, number):
+        """Starts Xvfb on `number`; false when that display is taken by someone else."""
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+            ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
              "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
-        number = b""
         with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        check(number.strip().isdigit(), "Xvfb did not report a display")
-        self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.env.pop("WAYLAND_DISPLAY", None)
+            reported = pipe.readline()  # written once the server listens; empty if it died
+        if reported.strip() == str(number).encode() and self.proc.poll() is None:
+            return True
+        self.proc.kill()
+        self.proc.wait()
+        return False
 
     def close(self):
         self.proc.terminate()
@@ -72,6 +90,7 @@ class XServer:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        self.lock.close()
 
     def toplevel_windows(self):
         """(id, name) of every mapped child of the root window."""
@@ -166,13 +185,21 @@ class Game:
 
     def key(self, *names):
         for name in names:
-            run(["xdotool", "key", "--window", self.window, name], self.x.env)
+            self.send("key", name)
 
     def keydown(self, name):
-        run(["xdotool", "keydown", "--window", self.window, name], self.x.env)
+        self.send("keydown", name)
 
     def keyup(self, name):
-        run(["xdotool", "keyup", "--window", self.window, name], self.x.env)
+        self.send("keyup", name)
+
+    def send(self, action, name):
+        try:
+            run(["xdotool", action, "--window", self.window, name], self.x.env)
+        except Failure as error:
+            check(self.running(), "the game had ended (%s) before %s %s; stderr:\n%s"
+                  % (self.proc.returncode, action, name, self.stderr()))
+            raise error
 
     def shot(self):
         """The game's 800 x 600 picture."""

@@ -6,7 +6,7 @@ import math
 import os
 import subprocess
 
-from harness import Image, correlation, run
+from harness import Image, check, correlation, run
 
 # Where the menu quad lands on the picture (a little inside its edges).
 MENU_BOX = (44, 306, 198, 116)
@@ -113,23 +113,19 @@ def overlap(a, b, reach=2):
     return best
 
 
-def render(args):
+def render(args, count, cell):
     """Runs ImageMagick on white-on-black text without smoothing (as the game's
-    glyph bitmaps) and returns each image of the list as a shape."""
+    glyph bitmaps) and returns each of the `count` images as a shape. Every
+    image is first put on a cell x cell square, so that a glyph in pieces
+    (i, j) stays one."""
     blob = run(["convert", "-font", font_file(), "-background", "black", "-fill", "white",
-                "+antialias"] + args + ["-bordercolor", "black", "-border", "0x2", "-append",
-                                        "-depth", "8", "ppm:-"], os.environ, timeout=30)
+                "+antialias"] + args + ["-gravity", "northwest", "-extent", "%dx%d" % (cell, cell),
+                                        "-append", "-depth", "8", "ppm:-"], os.environ, timeout=30)
     picture = Image.from_ppm(blob)
-    rows = [[picture.data[(y * picture.width + x) * 3] > 127 for x in range(picture.width)]
-            for y in range(picture.height)]
-    shapes, current = [], []
-    for row in rows + [[False]]:
-        if any(row):
-            current.append(row)
-        elif current:
-            shapes.append(points(current))
-            current = []
-    return shapes
+    check(picture.height == count * cell, "ImageMagick drew %d rows for %d glyphs"
+          % (picture.height, count))
+    return [points([[picture.data[(y * picture.width + x) * 3] > 127 for x in range(picture.width)]
+                    for y in range(n * cell, (n + 1) * cell)]) for n in range(count)]
 
 
 def glyph_shapes(mask):
@@ -161,7 +157,7 @@ def glyph_sizes(shapes):
 def rendered(chars, scale):
     """Each character drawn alone, with `scale` = (x, y) pixels to the em."""
     return render(["-density", "%.2fx%.2f" % scale, "-pointsize", "72"]
-                  + ["label:" + c for c in chars])
+                  + ["label:" + c for c in chars], len(chars), int(3 * max(scale)) + 8)
 
 
 def calibrate(label_glyphs):

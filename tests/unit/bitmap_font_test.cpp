@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,10 +111,6 @@ TEST_F(BitmapFontTest, NothingIsDrawnWithoutListsTextOrFormat) {
 }
 
 TEST_F(BitmapFontTest, PrintFFormatsLikeTheStandardPrintAndBoundsItsText) {
-  struct Case {
-    std::string printed;
-    const char* plain;
-  };
   glRasterPos2i(100, 100);
   BitmapFont::PrintF(font->listBase, " %5.3f", 60.0);
   GLfloat pos[4];

@@ -170,7 +170,8 @@ TEST(DataChecker, ExecutableReportsABrokenTreeAndExitsNonZero) {
            for (int i = 0; i < bytes; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
          };
          put(54 + 24, 4), put(0, 4), put(54, 4), put(40, 4), put(3, 4), put(2, 4), put(1, 2);
-         put(24, 2), put(0, 4), put(24, 4), put(0, 16);
+         put(24, 2), put(0, 4), put(24, 4);
+         for (int i = 0; i < 4; ++i) put(0, 4);
          bmp.append(24, '\x40');
          std::ofstream(root / "menu/ok.bmp", std::ios::binary) << bmp;
        },
@@ -206,8 +207,11 @@ struct Placed {
 
 std::vector<Placed> ReadPlacements(const std::string& path) {
   std::vector<Placed> out;
-  for (WorldObject* o = ReadObjectList(path.c_str()); o; o = o->next) {
+  for (WorldObject* o = ReadObjectList(path.c_str()); o;) {
     out.push_back({o->kind, o->position.x, o->position.y, o->position.z});
+    WorldObject* next = o->next;
+    delete o;
+    o = next;
   }
   return out;
 }

@@ -95,9 +95,19 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   const int shellsFired = CountShells(app.shellList);
   EXPECT_GE(shellsFired, 20);
 
-  // Game over: the shells freeze, the objects go on; Enter builds a new scene.
+  // Game over: the shells freeze; Enter builds a new scene.
+  Shell* flying = nullptr;
+  for (int frame = 0; frame < 100 && !flying; ++frame) {
+    g_now += 20;
+    app.DrawFrame();
+    for (flying = app.shellList->head; flying && flying->phase != 0;) flying = flying->next;
+  }
+  ASSERT_NE(flying, nullptr) << "the turrets go on firing at the wreck";
+  const Vector3 frozen = flying->position;
   g_now += 20;
   app.DrawFrame();
+  EXPECT_FLOAT_EQ(flying->position.x, frozen.x);
+  EXPECT_FLOAT_EQ(flying->position.z, frozen.z);
   Press(VK_RETURN);
   EXPECT_TRUE(app.onDraw == &GameApp::DrawPlay);
   ASSERT_NE(app.playObjects, nullptr);

@@ -50,7 +50,7 @@ constexpr Expected Gun(float x, float y, float z) { return {2, 0, x, y + 4000.0f
 TEST(ObjectListTest, EntriesBecomeObjectsLinkedInFileOrder) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     std::vector<Expected> list;
   };
   const Case cases[] = {
@@ -87,13 +87,20 @@ TEST(ObjectListTest, EntriesBecomeObjectsLinkedInFileOrder) {
       {"garbage where a number belongs",
        "scene\n2\nme\n0 1 1 1\nenemy\nx 2 2 2\n",
        {Player(1, 1, 1)}},
+      // A label line holds 98 characters; what a longer one leaves is read as numbers.
+      {"label of 98 characters",
+       "scene\n1\n" + std::string(98, '7') + "\n0 1 2 3\n",
+       {Player(1, 2, 3)}},
+      {"label longer than 98 characters",
+       "scene\n2\n" + std::string(99, 'a') + "0 7 7 7\nenemy\n1 1 2 3\n",
+       {Player(7, 7, 7), Enemy(1, 2, 3)}},
       {"negative count", "scene\n-4\nme\n0 1 1 1\n", {}},
       {"empty file", "", {}},
   };
   int n = 0;
   for (const Case& c : cases) {
     const std::string path = ::testing::TempDir() + "/object_list_" + std::to_string(n++) + ".txt";
-    ASSERT_TRUE(world_setup::WriteFile(path, c.text));
+    ASSERT_TRUE(world_setup::WriteFile(path, c.text.c_str()));
     EXPECT_EQ(Walk(ReadObjectList(path.c_str())), c.list) << c.name;
   }
 }

@@ -27,6 +27,7 @@ enum class Outcome {
   Hull,             // the mesh box and the hull box, exit 1 at start
   TankModel,        // the reader's box once per tank that loads its models, goes on
   TurretModel,      // the reader's box once per turret of the play list, goes on
+  ObjectList,       // as ListWithoutTank when the damaged list holds no tank, else Silent
   ListWithoutTank,  // a box naming the list, exit 1
   Silent,           // nothing shown, goes on
 };
@@ -37,6 +38,10 @@ struct FileCase {
   Outcome outcome;
   std::string readerBox;  // the reader's box text, for the model outcomes
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.path << (c.damage == Damage::Missing ? " missing" : " cut to half");
+}
 
 std::string CaseName(const testing::TestParamInfo<FileCase>& info) {
   std::string name =
@@ -97,8 +102,8 @@ std::vector<FileCase> AllCases() {
     model("obj/grd/grd1.txt", Outcome::PlayGround, "");
     model("obj/tank/stank/tank1.txt", Outcome::Hull, "");
     model("obj/tank/stank/tank1box.txt", Outcome::TankModel, "File read error");
-    model("obj-list/demolist.txt", Outcome::ListWithoutTank, "");
-    model("obj-list/obj-list.txt", Outcome::ListWithoutTank, "");
+    cases.push_back({"obj-list/demolist.txt", damage, Outcome::ObjectList, ""});
+    cases.push_back({"obj-list/obj-list.txt", damage, Outcome::ObjectList, ""});
     for (const ModelFile& file : kTankModelFiles) model(file.path, Outcome::TankModel, file.box);
     for (const std::string& path : WheelElementFiles()) {
       model(path, Outcome::TankModel, "element file not found");
@@ -170,7 +175,10 @@ Expected ExpectedFor(const FileCase& c) {
     case Outcome::TurretModel:
       repeat(play.turrets, true, "(null)", c.readerBox, MB_OK);
       break;
+    case Outcome::ObjectList:
     case Outcome::ListWithoutTank:
+      // The title's list is read at start, the play list on Enter; the box names the file.
+      repeat(1, c.path == "obj-list/obj-list.txt", kReadFailedCaption, c.path, MB_ICONHAND);
       e.exitCode = 1;
       e.reachesPlay = false;
       break;
@@ -217,7 +225,13 @@ TEST_P(ReliabilityDataFile, ShowsItsBoxesAndEndsOnlyWhenFatal) {
   const fs::path dir = reliability::FreshDataCopy(name);
   DamageFile(dir / c.path, c.damage);
   const fs::path record = dir.parent_path() / (name + ".record");
-  const Expected expected = ExpectedFor(c);
+  FileCase resolved = c;
+  if (c.outcome == Outcome::ObjectList) {
+    // Half a list may still hold its tank entry; the game's own reader tells.
+    const bool hasTank = ReadObjectList((dir / c.path).c_str()) != nullptr;
+    resolved.outcome = hasTank ? Outcome::Silent : Outcome::ListWithoutTank;
+  }
+  const Expected expected = ExpectedFor(resolved);
 
   EXPECT_EXIT(std::_Exit(reliability::RunGame(dir, record, TitlePlayQuit())),
               testing::ExitedWithCode(expected.exitCode), "");
@@ -227,13 +241,7 @@ TEST_P(ReliabilityDataFile, ShowsItsBoxesAndEndsOnlyWhenFatal) {
   std::copy_if(lines.begin(), lines.end(), std::back_inserter(boxes),
                [](const std::string& line) { return line.rfind("box ", 0) == 0; });
   const bool reachedPlay = std::count(lines.begin(), lines.end(), "play") == 1;
-  if (c.outcome == Outcome::ListWithoutTank) {
-    // The one box names the list file.
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(c.path), std::string::npos) << boxes[0];
-  } else {
-    EXPECT_EQ(boxes, expected.boxes);
-  }
+  EXPECT_EQ(boxes, expected.boxes);
   EXPECT_EQ(reachedPlay, expected.reachesPlay);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "runaway"), 0);
 }

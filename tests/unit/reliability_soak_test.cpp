@@ -2,7 +2,8 @@
 // driving, turning and firing among the enemies, a new play after each game over. Nothing may
 // crash, no position may become NaN or infinite, no angle may leave its range, and the heap may
 // grow within a scene only by the shells that scene keeps.
-// TOBRIN_SOAK_MINUTES sets the game time (5 by default; scripts/soak.sh runs 60).
+// TOBRIN_SOAK_MINUTES sets the game time (5 by default, 1 under AddressSanitizer;
+// scripts/soak.sh runs 60).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -46,7 +47,13 @@ size_t HeapInUse() {
 
 long SoakFrames() {
   const char* minutes = std::getenv("TOBRIN_SOAK_MINUTES");
-  const double m = minutes ? std::atof(minutes) : 5.0;
+#ifdef TOBRIN_SOAK_ASAN
+  // The optimised build plays the full five minutes; the sanitizer build a shorter game.
+  const double byDefault = 1.0;
+#else
+  const double byDefault = 5.0;
+#endif
+  const double m = minutes ? std::atof(minutes) : byDefault;
   return static_cast<long>(m * 60000.0 / kFrameMs);
 }
 
@@ -55,12 +62,38 @@ bool Finite(const Vector3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// One play scene's heap and shells, from its first frame to its last.
+// One play scene's heap and shells. The heap is sampled every frame and compared by the
+// least value of blocks of frames, so that what the driver holds for a moment does not count;
+// the first block, while caches fill, is left out.
+constexpr long kBlockFrames = 120;
 struct SceneMeter {
   ShellList* list = nullptr;
-  size_t heapStart = 0;
-  size_t heapLast = 0;
-  long shells = 0;
+  long frames = 0;
+  size_t blockMin = SIZE_MAX;
+  long blockShells = 0;  // shells when the running block began
+  bool haveBaseline = false;
+  size_t baselineHeap = 0;
+  long baselineShells = 0;
+  size_t lastHeap = 0;  // least heap of the latest whole block
+  long lastShells = 0;
+
+  void Sample(size_t heap, long shells) {
+    if (frames % kBlockFrames == 0) {
+      if (frames >= 2 * kBlockFrames) {
+        if (!haveBaseline) {
+          haveBaseline = true;
+          baselineHeap = blockMin;
+          baselineShells = blockShells;
+        }
+        lastHeap = blockMin;
+        lastShells = blockShells;
+      }
+      blockMin = SIZE_MAX;
+      blockShells = shells;
+    }
+    blockMin = std::min(blockMin, heap);
+    ++frames;
+  }
 };
 
 struct SoakStats {
@@ -68,9 +101,9 @@ struct SoakStats {
   long playFrames = 0;
   long scenes = 0;
   long gameOvers = 0;
-  long shells = 0;
+  long shells = 0;       // shells kept while the heap was measured
+  long shellsFired = 0;  // every shell of every scene
   long long growth = 0;  // summed over scenes
-  long long worstExcess = 0;
   std::vector<std::string> faults;
 };
 
@@ -84,20 +117,23 @@ long CountShells(const ShellList* list) {
 }
 
 void CloseScene() {
-  if (!g_scene.list) return;
-  const long long growth =
-      static_cast<long long>(g_scene.heapLast) - static_cast<long long>(g_scene.heapStart);
-  const long long allowed =
-      g_scene.shells * static_cast<long long>(sizeof(Shell) + kAllocatorOverhead) +
-      static_cast<long long>(kSceneSlackBytes);
-  g_stats.growth += growth;
-  g_stats.shells += g_scene.shells;
-  g_stats.worstExcess = std::max(g_stats.worstExcess, growth - allowed);
-  if (growth > allowed) {
-    g_stats.faults.push_back("scene " + std::to_string(g_stats.scenes) + " grew " +
-                             std::to_string(growth) + " bytes with " +
-                             std::to_string(g_scene.shells) + " shells");
+  const SceneMeter& m = g_scene;
+  if (m.list && m.haveBaseline && m.lastShells >= m.baselineShells) {
+    const long long growth =
+        static_cast<long long>(m.lastHeap) - static_cast<long long>(m.baselineHeap);
+    const long shells = m.lastShells - m.baselineShells;
+    const long long allowed =
+        shells * static_cast<long long>(sizeof(Shell) + kAllocatorOverhead) +
+        static_cast<long long>(kSceneSlackBytes);
+    g_stats.growth += growth;
+    g_stats.shells += shells;
+    if (growth > allowed) {
+      g_stats.faults.push_back("scene " + std::to_string(g_stats.scenes) + " grew " +
+                               std::to_string(growth) + " bytes with " + std::to_string(shells) +
+                               " shells");
+    }
   }
+  if (m.list) g_stats.shellsFired += CountShells(m.list);
   g_scene = {};
 }
 
@@ -156,12 +192,10 @@ class Player {
     if (g_app->shellList != g_scene.list) {
       CloseScene();
       g_scene.list = g_app->shellList;
-      g_scene.heapStart = HeapInUse();
       sceneStart_ = frame;
       ++g_stats.scenes;
     }
-    g_scene.heapLast = HeapInUse();
-    g_scene.shells = CountShells(g_scene.list);
+    g_scene.Sample(HeapInUse(), CountShells(g_scene.list));
     CheckWorld(frame);
     if (frame - sceneStart_ > kMaxSceneFrames) {
       Release();

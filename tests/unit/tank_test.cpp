@@ -188,6 +188,14 @@ TEST_F(TankTest, ShownTankStandsStillAndNeverFires) {
 TEST_F(TankTest, ThirdHitDestroysAnEnemyAndItIsDrawnAsAWreck) {
   EnemyTank enemy{1, 0, {1000.0f, 0.0f, 2000.0f}};
   enemy.Start(&player, nullptr, &shells);
+  // Alive it is drawn on its wheels.
+  EXPECT_FALSE(PolygonsAt(Capture([&enemy] { enemy.RunFrame(); }), kWheelY).empty());
+  const Vector3 before = enemy.position;
+  const size_t shotsBefore = [this] {
+    size_t n = 0;
+    for (const Shell* s = shells.head; s; s = s->next) ++n;
+    return n;
+  }();
   const int hitPointsAfter[] = {2, 1, 0};
   for (int hp : hitPointsAfter) {
     EXPECT_TRUE(enemy.TakeHit({1000.0f, 1000.0f, 2000.0f}));
@@ -202,11 +210,15 @@ TEST_F(TankTest, ThirdHitDestroysAnEnemyAndItIsDrawnAsAWreck) {
     ExpectNear(BoundsCentre(PolygonsAt(drawn, kHullY)), {1000, kHullY, 2000}, "hull");
     ExpectNear(BoundsCentre(PolygonsAt(drawn, kTurretY + 2000)), {1000, kTurretY + 2000, 2000},
                "turret");
-    EXPECT_FALSE(PolygonsAt(drawn, kBarrelY + 2000).empty());
+    // The barrel (last) keeps the elevation it had, on the raised turret.
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_NEAR(BoundsCentre({drawn.end() - 2, drawn.end()}).y, kBarrelY + 2000, 250.0f);
     EXPECT_TRUE(Lines(drawn).empty());
   }
-  ExpectNear(enemy.position, {1000, 0, 2000}, "position");
-  EXPECT_EQ(shells.head, nullptr);
+  ExpectNear(enemy.position, before, "position");
+  size_t shots = 0;
+  for (const Shell* s = shells.head; s; s = s->next) ++shots;
+  EXPECT_EQ(shots, shotsBefore);
 }
 
 TEST_F(TankTest, WreckOutOfViewIsNotDrawnAndStopsDrifting) {

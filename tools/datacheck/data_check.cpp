@@ -1,5 +1,6 @@
 #include "datacheck/data_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,8 @@ namespace datacheck {
 namespace {
 
 // The game's numbers these checks hold the data to.
-constexpr double kProbeHeight = 2000;   // the collision box corners ride this high
+constexpr double kProbeHeight = 2000;    // the collision box corners ride this high
+constexpr double kProbeBand = 500;       // ... give or take this much
 constexpr double kFloorClearance = 100;  // an up-facing ground face lower than this
                                          // fights the base plane for depth
 constexpr double kBasePlaneSize = 500000;
@@ -26,7 +28,9 @@ struct V3 {
 };
 V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 Cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double Length(V3 a) { return std::sqrt(Dot(a, a)); }
 V3 PositionOf(const MeshVertex& v) { return {v.x, v.y, v.z}; }
 V3 NormalOf(const MeshVertex& v) { return {v.nx, v.ny, v.nz}; }
@@ -57,27 +61,46 @@ bool Exists(const std::string& path) {
   return f != nullptr;
 }
 
+// The faults of one file. A badly broken file (one cut short reads as hundreds of zero
+// faces) lists its first faults and counts the rest.
 class Report {
  public:
   Report(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
+  ~Report() {
+    if (faults_ > kListed) {
+      out_ << name_ << ": " << faults_ - kListed << " more faults not listed\n";
+    }
+  }
   void Fault(const std::string& where, const std::string& what) {
-    out_ << name_ << ": " << (where.empty() ? "" : where + ": ") << what << "\n";
-    ++faults_;
+    if (++faults_ <= kListed) {
+      out_ << name_ << ": " << (where.empty() ? "" : where + ": ") << what << "\n";
+    }
   }
   int faults() const { return faults_; }
 
  private:
+  static constexpr int kListed = 40;
   std::ostream& out_;
   std::string name_;
   int faults_ = 0;
 };
+
+// What the mesh reader returned, given back.
+void FreeGroups(FaceGroup* groups, int32_t groupCount) {
+  if (!groups) return;
+  for (int g = 0; g < groupCount; ++g) {
+    for (int f = 0; f < groups[g].faceCount; ++f) delete[] groups[g].faces[f].vertices;
+    delete[] groups[g].faces;
+  }
+  delete[] groups;
+}
 
 // Rounding slack for a value computed from numbers of this size read as floats.
 double Slack(double scale) { return 1e-5 * std::fmax(1.0, scale); }
 
 void CheckFace(const Face& face, int perFace, bool isGround, const std::string& where,
                Report& report) {
-  if (perFace < 4 || face.vertexCount < 4) {
+  if (perFace < 4 || !face.vertices) {
     report.Fault(where, "has " + std::to_string(perFace) + " vertices; a drawn face needs four");
     return;
   }
@@ -86,7 +109,8 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
   double scale = std::fabs(face.planeOffset);
   for (int k = 0; k < n; ++k) {
     p.push_back(PositionOf(face.vertices[k]));
-    scale = std::fmax(scale, std::fmax(std::fabs(p[k].x), std::fmax(std::fabs(p[k].y), std::fabs(p[k].z))));
+    scale = std::fmax(
+        scale, std::fmax(std::fabs(p[k].x), std::fmax(std::fabs(p[k].y), std::fabs(p[k].z))));
   }
   const double slack = Slack(scale) * 4;
   V3 normal = FromArray(face.normal);
@@ -96,8 +120,8 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
   for (int k = 0; k < n; ++k) {
     double off = Dot(normal, p[k]) + face.planeOffset;
     if (std::fabs(off) > slack) {
-      report.Fault(where, "vertex " + std::to_string(k) + " lies " + Num(off) +
-                              " off the face's plane");
+      report.Fault(where,
+                   "vertex " + std::to_string(k) + " lies " + Num(off) + " off the face's plane");
     }
   }
   // Newell's normal of the outline: the vertices must run counter-clockwise seen from
@@ -114,7 +138,8 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
   }
 
   V3 centroid{0, 0, 0};
-  for (const V3& q : p) centroid = {centroid.x + q.x / n, centroid.y + q.y / n, centroid.z + q.z / n};
+  for (const V3& q : p)
+    centroid = {centroid.x + q.x / n, centroid.y + q.y / n, centroid.z + q.z / n};
   std::vector<bool> covered(n, false);
   for (int e = 0; e < 4; ++e) {
     const EdgePlane& edge = face.edges[e];
@@ -143,8 +168,8 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
     }
     for (int k = 0; k < n; ++k) {
       if (value[k] < -slack) {
-        report.Fault(where, name + " leaves vertex " + std::to_string(k) + " outside by " +
-                                Num(-value[k]));
+        report.Fault(
+            where, name + " leaves vertex " + std::to_string(k) + " outside by " + Num(-value[k]));
       }
     }
     if (!contains) report.Fault(where, name + " runs along no side of the face");
@@ -167,7 +192,8 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
 
   double horizontal = std::hypot(normal.x, normal.z);
   if (horizontal > 0.01) {
-    int expected = Wrap(static_cast<int>(std::lround(std::atan2(-normal.x, -normal.z) * 720 / M_PI)));
+    int expected =
+        Wrap(static_cast<int>(std::lround(std::atan2(-normal.x, -normal.z) * 720 / M_PI)));
     auto near = [](int a, int b) { return std::abs(Wrap(a - b)) <= 2; };
     if (!near(face.wallHeading, expected)) {
       report.Fault(where, "wall heading " + std::to_string(face.wallHeading) +
@@ -192,92 +218,143 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
       report.Fault(where, "floor at height " + Num(lowest) +
                               " is too close to the base plane (depth fighting)");
     }
-    if (horizontal > 0.99 && (lowest > kProbeHeight - 500 || highest < kProbeHeight + 500)) {
+    if (horizontal > 0.99 &&
+        (lowest > kProbeHeight - kProbeBand || highest < kProbeHeight + kProbeBand)) {
       report.Fault(where, "wall from " + Num(lowest) + " to " + Num(highest) +
                               " does not reach across the tanks' probe height");
     }
   }
 }
 
-int CheckStripModel(const std::string& root, const std::string& dir, const std::string& vertexFile,
-                    const std::string& orderFile, const std::vector<std::string>& elementFiles,
-                    bool numberedElements, std::ostream& out) {
-  Report report(out, dir + vertexFile);
-  int32_t vertexCount = 0;
-  if (!Exists(root + "/" + dir + vertexFile)) return 0;  // reported as missing
-  MeshVertex* vertices = ReadVertexFile((root + "/" + dir + vertexFile).c_str(), &vertexCount);
-  if (!vertices || vertexCount <= 0) {
-    report.Fault("", "holds no vertices");
-    delete[] vertices;
-    return report.faults();
+// Counts faults of one kind and reports them as one line: the first case and how many.
+class Tally {
+ public:
+  void Add(const std::string& where, const std::string& detail = "") {
+    if (count_++ == 0) where_ = where, detail_ = detail;
   }
-  for (int i = 0; i < vertexCount; ++i) {
-    double len = Length(NormalOf(vertices[i]));
-    if (std::fabs(len - 1) > 1e-3) {
-      report.Fault("vertex " + std::to_string(i), "normal has length " + Num(len) + ", not 1");
+  void Report(class Report& report, const std::string& what) const {
+    if (count_ == 0) return;
+    std::string more = count_ > 1 ? " (and " + std::to_string(count_ - 1) + " more)" : "";
+    report.Fault(where_, detail_ + what + more);
+  }
+
+ private:
+  int count_ = 0;
+  std::string where_, detail_;
+};
+
+// A strip model: its vertex file, its order file, and the element files of the strips the
+// game draws (`elementFile` names the element file of strip i).
+struct StripModelFiles {
+  std::string dir, vertexFile, orderFile;
+  std::string (*elementFile)(int strip);
+  int drawnStrips;  // how many strips the game fills; -1: every strip the order file lists
+};
+
+void CheckStrip(const std::string& path, const std::string& name, const MeshVertex* vertices,
+                int32_t vertexCount, Report& report) {
+  int32_t count = 0;
+  int32_t* indices = ReadElementFile(path.c_str(), &count);
+  if (!indices || count < 3) {
+    report.Fault("", "holds fewer than three indices");
+    delete[] indices;
+    return;
+  }
+  Tally outside, backwards;
+  for (int k = 0; k < count; ++k) {
+    if (indices[k] < 0 || indices[k] >= vertexCount) {
+      outside.Add("index " + std::to_string(k), std::to_string(indices[k]) + " ");
     }
   }
-  Report orders(out, dir + orderFile);
-  int32_t stripCount = 0;
-  Strip* strips = nullptr;
-  if (Exists(root + "/" + dir + orderFile)) {
-    strips = ReadOrderFile((root + "/" + dir + orderFile).c_str(), &stripCount);
-  }
-  if (!strips) stripCount = 0;
-  std::vector<std::string> files = elementFiles;
-  if (numberedElements) {
-    for (int i = 0; i < stripCount; ++i) {
-      files.push_back(elementFiles[0] + std::to_string(i) + ".txt");
-    }
-    files.erase(files.begin());
-  } else if (stripCount < static_cast<int>(files.size())) {
-    orders.Fault("", "lists " + std::to_string(stripCount) + " strips; the model draws " +
-                         std::to_string(files.size()));
-  }
-  int faults = report.faults() + orders.faults();
-  for (size_t s = 0; s < files.size(); ++s) {
-    Report element(out, dir + files[s]);
-    std::string path = root + "/" + dir + files[s];
-    if (!Exists(path)) {
-      element.Fault("", "missing");
-      faults += element.faults();
+  outside.Report(report,
+                 "lies outside the " + std::to_string(vertexCount) + " vertices of " + name);
+  for (int k = 0; k + 2 < count; ++k) {
+    if (indices[k] < 0 || indices[k] >= vertexCount || indices[k + 1] < 0 ||
+        indices[k + 1] >= vertexCount || indices[k + 2] < 0 || indices[k + 2] >= vertexCount) {
       continue;
     }
-    int32_t count = 0;
-    int32_t* indices = ReadElementFile(path.c_str(), &count);
-    if (!indices || count < 3) {
-      element.Fault("", "holds fewer than three indices");
-    } else {
-      bool inside = true;
-      for (int k = 0; k < count; ++k) {
-        if (indices[k] < 0 || indices[k] >= vertexCount) {
-          element.Fault("index " + std::to_string(k),
-                        std::to_string(indices[k]) + " lies outside the " +
-                            std::to_string(vertexCount) + " vertices");
-          inside = false;
-        }
-      }
-      for (int k = 0; inside && k + 2 < count; ++k) {
-        const MeshVertex& a = vertices[indices[k]];
-        const MeshVertex& b = vertices[indices[k + 1]];
-        const MeshVertex& c = vertices[indices[k + 2]];
-        V3 wound = Cross(Sub(PositionOf(b), PositionOf(a)), Sub(PositionOf(c), PositionOf(a)));
-        if (k % 2 == 1) wound = {-wound.x, -wound.y, -wound.z};  // strips alternate
-        if (Length(wound) < 1e-3) continue;  // a join between pieces
-        V3 normals = NormalOf(a);
-        normals = {normals.x + b.nx + c.nx, normals.y + b.ny + c.ny, normals.z + b.nz + c.nz};
-        if (Dot(wound, normals) < 0) {
-          element.Fault("triangle " + std::to_string(k),
-                        "is wound against its normals: culled from the side it faces");
-        }
-      }
+    const MeshVertex& a = vertices[indices[k]];
+    const MeshVertex& b = vertices[indices[k + 1]];
+    const MeshVertex& c = vertices[indices[k + 2]];
+    V3 wound = Cross(Sub(PositionOf(b), PositionOf(a)), Sub(PositionOf(c), PositionOf(a)));
+    if (k % 2 == 1) wound = {-wound.x, -wound.y, -wound.z};  // a strip alternates its order
+    if (Length(wound) < 1e-3) continue;                      // a join between pieces
+    V3 normals{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
+    if (Dot(wound, normals) < 0) backwards.Add("triangle " + std::to_string(k));
+  }
+  backwards.Report(report, "is wound against its normals: culled from the side it faces");
+  delete[] indices;
+}
+
+int CheckStripModel(const std::string& root, const StripModelFiles& model, std::ostream& out) {
+  const std::string vertexName = model.dir + model.vertexFile;
+  const std::string orderName = model.dir + model.orderFile;
+  Report vertexReport(out, vertexName), orderReport(out, orderName);
+  int faults = 0;
+  int32_t vertexCount = 0, stripCount = 0;
+  MeshVertex* vertices = nullptr;
+  if (Exists(root + "/" + vertexName)) {
+    vertices = ReadVertexFile((root + "/" + vertexName).c_str(), &vertexCount);
+    if (!vertices || vertexCount <= 0) {
+      vertexReport.Fault("", "holds no vertices");
+      vertexCount = 0;
     }
-    delete[] indices;
-    faults += element.faults();
+  }
+  Tally unnormalised;
+  for (int i = 0; i < vertexCount; ++i) {
+    if (std::fabs(Length(NormalOf(vertices[i])) - 1) > 1e-3) {
+      unnormalised.Add("vertex " + std::to_string(i));
+    }
+  }
+  // The game lights without renormalising, so a normal's length scales its light.
+  unnormalised.Report(vertexReport, "normal is not of unit length");
+  if (Exists(root + "/" + orderName)) {
+    Strip* strips = ReadOrderFile((root + "/" + orderName).c_str(), &stripCount);
+    if (!strips) stripCount = 0;
+    delete[] strips;
+  }
+  int drawn = model.drawnStrips < 0 ? stripCount : model.drawnStrips;
+  if (stripCount < drawn) {
+    orderReport.Fault("", "lists " + std::to_string(stripCount) + " strips; the game draws " +
+                              std::to_string(drawn));
+  }
+  faults += vertexReport.faults() + orderReport.faults();
+  for (int s = 0; s < drawn; ++s) {
+    const std::string name = model.dir + model.elementFile(s);
+    Report report(out, name);
+    if (!Exists(root + "/" + name)) {
+      report.Fault("", "missing");
+    } else {
+      CheckStrip(root + "/" + name, vertexName, vertices, vertexCount, report);
+    }
+    faults += report.faults();
   }
   delete[] vertices;
-  delete[] strips;
   return faults;
+}
+
+// The collision box's first face gives the corners that meet the walls; raised by the
+// probe height they must ride within the band every ground wall is checked to span.
+int CheckProbe(const std::string& path, std::ostream& out) {
+  Report report(out, "obj/tank/stank/tank1box.txt");
+  int32_t groupCount = 0;
+  FaceGroup* groups = ReadMeshFile(path.c_str(), &groupCount);
+  // A box without a four-cornered first face is reported by the mesh check.
+  if (groups && groupCount >= 1 && groups[0].faceCount >= 1 && groups[0].verticesPerFace >= 4 &&
+      groups[0].faces[0].vertexCount >= 4) {
+    const Face& probe = groups[0].faces[0];
+    for (int k = 0; k < 4; ++k) {
+      double y = probe.vertices[k].y;
+      if (std::fabs(y) > kProbeBand) {
+        report.Fault("group 0 face 0", "probe corner " + std::to_string(k) + " rides at " +
+                                           Num(y + kProbeHeight) + ", outside the walls' " +
+                                           Num(kProbeHeight - kProbeBand) + " .. " +
+                                           Num(kProbeHeight + kProbeBand));
+      }
+    }
+  }
+  FreeGroups(groups, groupCount);
+  return report.faults();
 }
 
 int CheckWave(const std::string& path, const std::string& name, std::ostream& out) {
@@ -291,7 +368,8 @@ int CheckWave(const std::string& path, const std::string& name, std::ostream& ou
   if (f.wFormatTag != WAVE_FORMAT_PCM || f.wBitsPerSample != 16) {
     report.Fault("", "is not 16-bit PCM");
   }
-  if (f.nChannels != 1 && f.nChannels != 2) report.Fault("", "has " + std::to_string(f.nChannels) + " channels");
+  if (f.nChannels != 1 && f.nChannels != 2)
+    report.Fault("", "has " + std::to_string(f.nChannels) + " channels");
   if (f.nSamplesPerSec != 22050 && f.nSamplesPerSec != 44100) {
     report.Fault("", "plays at " + std::to_string(f.nSamplesPerSec) + " Hz, not 22050 or 44100");
   }
@@ -300,7 +378,8 @@ int CheckWave(const std::string& path, const std::string& name, std::ostream& ou
   }
   if (f.nBlockAlign > 0 && f.nSamplesPerSec > 0) {
     double seconds = static_cast<double>(wave.dataSize) / f.nBlockAlign / f.nSamplesPerSec;
-    if (seconds < 0.05 || seconds > 3) report.Fault("", "lasts " + Num(seconds) + " s; an effect is short");
+    if (seconds < 0.05 || seconds > 3)
+      report.Fault("", "lasts " + Num(seconds) + " s; an effect is short");
   }
   return report.faults();
 }
@@ -322,6 +401,11 @@ int CheckObjectList(const std::string& path, const std::string& name, bool play,
     }
   }
   if (play && enemies == 0) report.Fault("", "has nothing to fight");
+  while (head) {
+    WorldObject* next = head->next;
+    delete head;
+    head = next;
+  }
   return report.faults();
 }
 
@@ -342,11 +426,13 @@ int CheckMeshFile(const std::string& path, const std::string& name, bool isGroun
     if (groups[0].faceCount < 1) report.Fault("group 0", "has no faces");
     for (int g = 0; g < groupCount; ++g) {
       for (int f = 0; f < groups[g].faceCount; ++f) {
-        CheckFace(groups[g].faces[f], groups[g].verticesPerFace, isGround,
+        const Face& face = groups[g].faces[f];
+        CheckFace(face, std::min(groups[g].verticesPerFace, face.vertexCount), isGround,
                   "group " + std::to_string(g) + " face " + std::to_string(f), report);
       }
     }
   }
+  FreeGroups(groups, groupCount);
   return report.faults();
 }
 
@@ -365,8 +451,8 @@ int CheckBitmap(const std::string& path, const std::string& name, std::ostream& 
   std::memcpy(&info, header, sizeof info);
   auto powerOfTwo = [](int32_t v) { return v > 0 && (v & (v - 1)) == 0; };
   if (info.biBitCount != 24 || info.biCompression != 0) {
-    report.Fault("", "is not 24-bit uncompressed (" + std::to_string(info.biBitCount) + " bits, compression " +
-                         std::to_string(info.biCompression) + ")");
+    report.Fault("", "is not 24-bit uncompressed (" + std::to_string(info.biBitCount) +
+                         " bits, compression " + std::to_string(info.biCompression) + ")");
   }
   if (!powerOfTwo(info.biWidth) || !powerOfTwo(info.biHeight)) {
     report.Fault("", "is " + std::to_string(info.biWidth) + " x " + std::to_string(info.biHeight) +
@@ -381,15 +467,30 @@ int CheckDataTree(const std::string& root, std::ostream& out) {
   int faults = 0;
   const std::string tank = "obj/tank/stank/", turret = "obj/turret/";
   const char* required[] = {
-      "obj/grd/grd1.txt", "obj/grd/demo-grd.txt", "obj/grd/grd1.bmp",
-      "obj/tank/stank/tank1.txt", "obj/tank/stank/tank1box.txt",
-      "obj/tank/stank/turret1_v1.txt", "obj/tank/stank/turret1_o1.txt",
-      "obj/tank/stank/turret1_e1.txt", "obj/tank/stank/barrel1_e1.txt",
-      "obj/tank/stank/wheel_v.txt", "obj/tank/stank/wheel_o.txt",
-      "obj/tank/stank/wheel.bmp", "obj/tank/stank/tank1-tr.bmp",
-      "obj/turret/turret1_v1.txt", "obj/turret/turret1_o1.txt", "obj/turret/turret1_e1.txt",
-      "obj/turret/barrel1_e1.txt", "pic/g1.bmp", "pic/cloud.bmp", "menu/ok.bmp",
-      "wave/turret.wav", "wave/explode.wav", "obj-list/obj-list.txt", "obj-list/demolist.txt",
+      "obj/grd/grd1.txt",
+      "obj/grd/demo-grd.txt",
+      "obj/grd/grd1.bmp",
+      "obj/tank/stank/tank1.txt",
+      "obj/tank/stank/tank1box.txt",
+      "obj/tank/stank/turret1_v1.txt",
+      "obj/tank/stank/turret1_o1.txt",
+      "obj/tank/stank/turret1_e1.txt",
+      "obj/tank/stank/barrel1_e1.txt",
+      "obj/tank/stank/wheel_v.txt",
+      "obj/tank/stank/wheel_o.txt",
+      "obj/tank/stank/wheel.bmp",
+      "obj/tank/stank/tank1-tr.bmp",
+      "obj/turret/turret1_v1.txt",
+      "obj/turret/turret1_o1.txt",
+      "obj/turret/turret1_e1.txt",
+      "obj/turret/barrel1_e1.txt",
+      "pic/g1.bmp",
+      "pic/cloud.bmp",
+      "menu/ok.bmp",
+      "wave/turret.wav",
+      "wave/explode.wav",
+      "obj-list/obj-list.txt",
+      "obj-list/demolist.txt",
   };
   for (const char* path : required) {
     if (!Exists(root + "/" + path)) {
@@ -404,11 +505,17 @@ int CheckDataTree(const std::string& root, std::ostream& out) {
   for (const std::string& mesh : {tank + "tank1.txt", tank + "tank1box.txt"}) {
     if (Exists(at(mesh))) faults += CheckMeshFile(at(mesh), mesh, false, out);
   }
-  faults += CheckStripModel(root, tank, "turret1_v1.txt", "turret1_o1.txt",
-                            {"turret1_e1.txt", "barrel1_e1.txt"}, false, out);
-  faults += CheckStripModel(root, turret, "turret1_v1.txt", "turret1_o1.txt",
-                            {"turret1_e1.txt", "barrel1_e1.txt"}, false, out);
-  faults += CheckStripModel(root, tank, "wheel_v.txt", "wheel_o.txt", {"wheel_e"}, true, out);
+  if (Exists(at(tank + "tank1box.txt"))) faults += CheckProbe(at(tank + "tank1box.txt"), out);
+  // Turrets fill strip 0 (the body) and strip 1 (the barrel); the wheels one strip per
+  // line of their order file.
+  auto turretStrips = [](int strip) -> std::string {
+    return strip == 0 ? "turret1_e1.txt" : "barrel1_e1.txt";
+  };
+  auto wheelStrips = [](int strip) { return "wheel_e" + std::to_string(strip) + ".txt"; };
+  faults += CheckStripModel(root, {tank, "turret1_v1.txt", "turret1_o1.txt", turretStrips, 2}, out);
+  faults +=
+      CheckStripModel(root, {turret, "turret1_v1.txt", "turret1_o1.txt", turretStrips, 2}, out);
+  faults += CheckStripModel(root, {tank, "wheel_v.txt", "wheel_o.txt", wheelStrips, -1}, out);
   for (const char* picture : {"pic/g1.bmp", "pic/cloud.bmp", "obj/tank/stank/wheel.bmp",
                               "obj/tank/stank/tank1-tr.bmp", "obj/grd/grd1.bmp", "menu/ok.bmp"}) {
     if (Exists(at(picture))) faults += CheckBitmap(at(picture), picture, out);

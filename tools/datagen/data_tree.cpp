@@ -24,9 +24,8 @@ std::vector<Output> Outputs() {
                      return FormatVertexFile(name + ": vertices", model.vertices());
                    }});
     int count = static_cast<int>(model.strips().size());
-    out.push_back({dir + orderFile, [count, name] {
-                     return FormatOrderFile(name + ": strips", count);
-                   }});
+    out.push_back(
+        {dir + orderFile, [count, name] { return FormatOrderFile(name + ": strips", count); }});
     for (size_t i = 0; i < elementFiles.size(); ++i) {
       std::vector<int> indices = model.strips()[i];
       out.push_back({dir + elementFiles[i], [indices, name, i] {
@@ -34,8 +33,8 @@ std::vector<Output> Outputs() {
                      }});
     }
   };
-  auto mesh = [&out](const std::string& path, const std::string& title,
-                     const std::string& group, std::function<std::vector<MeshFace>()> faces) {
+  auto mesh = [&out](const std::string& path, const std::string& title, const std::string& group,
+                     std::function<std::vector<MeshFace>()> faces) {
     out.push_back({path, [title, group, faces] {
                      return FormatMeshFile(title, {{group, faces()}});
                    }});
@@ -66,8 +65,8 @@ std::vector<Output> Outputs() {
   picture(tank + "wheel.bmp", PaintTracks);
   picture(tank + "tank1-tr.bmp", PaintCamouflage);
 
-  strips("obj/turret/", BuildEmplacement(), "gun emplacement", "turret1_v1.txt",
-         "turret1_o1.txt", {"turret1_e1.txt", "barrel1_e1.txt"});
+  strips("obj/turret/", BuildEmplacement(), "gun emplacement", "turret1_v1.txt", "turret1_o1.txt",
+         {"turret1_e1.txt", "barrel1_e1.txt"});
 
   picture("pic/g1.bmp", PaintGunMetal);
   picture("pic/cloud.bmp", PaintClouds);

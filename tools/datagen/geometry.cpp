@@ -75,8 +75,7 @@ FaceFields ComputeFaceFields(const std::vector<Vertex>& vertices) {
   Vec3 centre;
   for (const Vec3& q : p) centre = centre + q;
   centre = centre * (1.0 / p.size());
-  Vec3 cf{static_cast<float>(centre.x), static_cast<float>(centre.y),
-          static_cast<float>(centre.z)};
+  Vec3 cf{static_cast<float>(centre.x), static_cast<float>(centre.y), static_cast<float>(centre.z)};
   f.normal[0] = Clean(nf.x), f.normal[1] = Clean(nf.y), f.normal[2] = Clean(nf.z);
   f.centre[0] = Clean(cf.x), f.centre[1] = Clean(cf.y), f.centre[2] = Clean(cf.z);
   double offset = 0;

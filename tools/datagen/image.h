@@ -21,7 +21,7 @@ class Image {
   int height() const { return height_; }
   // Row 0 is the top of the picture.
   Rgb Get(int x, int y) const;
-  void Set(int x, int y, Rgb c);  // ignores points outside
+  void Set(int x, int y, Rgb c);                         // ignores points outside
   void FillRect(int x0, int y0, int x1, int y1, Rgb c);  // x1, y1 exclusive
   void FillEllipse(double cx, double cy, double rx, double ry, Rgb c);
 

@@ -92,7 +92,7 @@ void TrackProfile(std::vector<std::pair<double, double>>& zy,
       normal.push_back({std::sin(a), -std::cos(a)});
     }
   };
-  arc(kTrackHalfRun, 0, kPi);       // bottom run ends here; front wheel arc up to the top
+  arc(kTrackHalfRun, 0, kPi);         // bottom run ends here; front wheel arc up to the top
   arc(-kTrackHalfRun, kPi, 2 * kPi);  // top run back to the rear, rear arc down
   zy.push_back(zy.front());           // and the bottom run forward again
   normal.push_back(normal.front());
@@ -104,12 +104,12 @@ StripModel BuildTankTurret() {
   StripModel model;
   model.BeginStrip();  // 0: the turret
   UvMap camo = Planar({1, 0, 0}, {0, 0, 1}, 4000);
-  auto bottom = Outline({{-1500, -1900}, {1500, -1900}, {1700, -300}, {1200, 1500},
-                         {-1200, 1500}, {-1700, -300}},
-                        -200);
-  auto top = Outline({{-1250, -1700}, {1250, -1700}, {1400, -300}, {950, 1150}, {-950, 1150},
-                      {-1400, -300}},
-                     1000);
+  auto bottom = Outline(
+      {{-1500, -1900}, {1500, -1900}, {1700, -300}, {1200, 1500}, {-1200, 1500}, {-1700, -300}},
+      -200);
+  auto top = Outline(
+      {{-1250, -1700}, {1250, -1700}, {1400, -300}, {950, 1150}, {-950, 1150}, {-1400, -300}},
+      1000);
   model.AddFacetedSides(bottom, top, {0, 0, 0}, camo);
   model.AddPolygon(top, {0, 1, 0}, camo);
   // Mantlet round the barrel's root, and the commander's cupola.
@@ -135,8 +135,7 @@ std::vector<MeshFace> BuildTankHull() {
   UvMap across = Planar({1, 0, 0}, {0, 1, 0}, 4000);
   std::vector<MeshFace> faces;
   faces.push_back(MakeQuadFace("deck", {-w, kDeckY, kHullRear}, {w, kDeckY, kHullRear},
-                               {w, kDeckY, kDeckFront}, {-w, kDeckY, kDeckFront}, {0, 1, 0},
-                               top));
+                               {w, kDeckY, kDeckFront}, {-w, kDeckY, kDeckFront}, {0, 1, 0}, top));
   faces.push_back(MakeQuadFace("glacis", {-w, kDeckY, kDeckFront}, {w, kDeckY, kDeckFront},
                                {w, kFenderY, kNose}, {-w, kFenderY, kNose}, {0, 1, 1}, top));
   faces.push_back(MakeQuadFace("nose", {-kTrackInner, kFenderY, kNose},
@@ -160,15 +159,14 @@ std::vector<MeshFace> BuildTankHull() {
   const double ex = 1100, ez0 = -2500, ez1 = -1300, ey = kDeckY + 180;
   faces.push_back(MakeQuadFace("engine deck", {-ex, ey, ez0}, {ex, ey, ez0}, {ex, ey, ez1},
                                {-ex, ey, ez1}, {0, 1, 0}, top));
-  faces.push_back(MakeQuadFace("engine front", {-ex, kDeckY, ez1}, {ex, kDeckY, ez1},
-                               {ex, ey, ez1}, {-ex, ey, ez1}, {0, 0, 1}, across));
-  faces.push_back(MakeQuadFace("engine rear", {-ex, kDeckY, ez0}, {ex, kDeckY, ez0},
-                               {ex, ey, ez0}, {-ex, ey, ez0}, {0, 0, -1}, across));
+  faces.push_back(MakeQuadFace("engine front", {-ex, kDeckY, ez1}, {ex, kDeckY, ez1}, {ex, ey, ez1},
+                               {-ex, ey, ez1}, {0, 0, 1}, across));
+  faces.push_back(MakeQuadFace("engine rear", {-ex, kDeckY, ez0}, {ex, kDeckY, ez0}, {ex, ey, ez0},
+                               {-ex, ey, ez0}, {0, 0, -1}, across));
   for (int sideSign : {-1, 1}) {
     double x = sideSign * ex;
-    faces.push_back(MakeQuadFace("engine side", {x, kDeckY, ez0}, {x, kDeckY, ez1},
-                                 {x, ey, ez1}, {x, ey, ez0},
-                                 {static_cast<double>(sideSign), 0, 0}, side));
+    faces.push_back(MakeQuadFace("engine side", {x, kDeckY, ez0}, {x, kDeckY, ez1}, {x, ey, ez1},
+                                 {x, ey, ez0}, {static_cast<double>(sideSign), 0, 0}, side));
   }
   return faces;
 }
@@ -209,8 +207,8 @@ StripModel BuildTankWheels() {
       for (auto [z, y] : zy) corners.push_back({x, y, z});
       corners.pop_back();  // the closing point repeats the first
       // s along the track once; t from 1/4 at the ground to 1 at the top of the track.
-      UvMap sideUv = Planar({0, 0, 1}, {0, 0.75 * kTrackLength / (2 * kTrackRadius), 0},
-                            kTrackLength);
+      UvMap sideUv =
+          Planar({0, 0, 1}, {0, 0.75 * kTrackLength / (2 * kTrackRadius), 0}, kTrackLength);
       sideUv.sOffset = 0.5;
       sideUv.tOffset = 0.25;
       double facing = (x == outer) ? sideSign : -sideSign;
@@ -229,12 +227,12 @@ StripModel BuildEmplacement() {
   model.AddPolygon(Ring(-2900, 2500, 8, kPi / 8), {0, 1, 0}, camo);
   model.AddFacetedSides(Ring(-2900, 1500, 8, kPi / 8), Ring(-600, 1500, 8, kPi / 8), {0, 0, 0},
                         camo);
-  auto bottom = Outline({{-1700, -1900}, {1700, -1900}, {1900, 300}, {1300, 1800},
-                         {-1300, 1800}, {-1900, 300}},
-                        -600);
-  auto top = Outline({{-1400, -1600}, {1400, -1600}, {1500, 200}, {1000, 1400}, {-1000, 1400},
-                      {-1500, 200}},
-                     2400);
+  auto bottom = Outline(
+      {{-1700, -1900}, {1700, -1900}, {1900, 300}, {1300, 1800}, {-1300, 1800}, {-1900, 300}},
+      -600);
+  auto top = Outline(
+      {{-1400, -1600}, {1400, -1600}, {1500, 200}, {1000, 1400}, {-1000, 1400}, {-1500, 200}},
+      2400);
   model.AddFacetedSides(bottom, top, {0, 0, 0}, camo);
   model.AddPolygon(top, {0, 1, 0}, camo);
   model.AddPolygon(bottom, {0, -1, 0}, camo);

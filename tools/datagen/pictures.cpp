@@ -106,8 +106,8 @@ Image PaintTracks() {
     if (sprocket) {
       for (int k = 0; k < 8; ++k) {
         double a = k * 3.14159265358979 / 4;
-        image.FillEllipse(px(z + 0.6 * r * std::sin(a)), py(h + 0.6 * r * std::cos(a)),
-                          rx * 0.12, ry * 0.12, hub);
+        image.FillEllipse(px(z + 0.6 * r * std::sin(a)), py(h + 0.6 * r * std::cos(a)), rx * 0.12,
+                          ry * 0.12, hub);
       }
     }
     image.FillEllipse(px(z), py(h), rx * 0.3, ry * 0.3, hub);
@@ -140,7 +140,8 @@ Image PaintClouds() {
       double u = x / 20.0, v = y / (4.0 + 10.0 * height);
       double n = TileFractal(u, v, 16, 4, 71);
       double band = 1.0 - SmoothStep(0.25, 0.6, height);
-      double cover = SmoothStep(0.45, 0.65, n) * band * (1.0 - SmoothStep(0.0, 0.06, -height + 0.03));
+      double cover =
+          SmoothStep(0.45, 0.65, n) * band * (1.0 - SmoothStep(0.0, 0.06, -height + 0.03));
       double shade = TileFractal(u, v - 0.4, 16, 3, 71);
       Rgb cloud = Mix(cloudLight, cloudDark, SmoothStep(0.4, 0.7, shade));
       image.Set(x, y, Mix(sky, cloud, cover));
@@ -178,7 +179,8 @@ Image PaintMenu() {
       DrawText(image, (256 - e) / 2, y0 + 38, items[i].english, 2, ink);
       if (lit) {
         // A pointer before the lit item.
-        for (int k = 0; k < 12; ++k) image.FillRect(22 + k, y0 + 16 + k / 2, 23 + k, y0 + 40 - k / 2, ink);
+        for (int k = 0; k < 12; ++k)
+          image.FillRect(22 + k, y0 + 16 + k / 2, 23 + k, y0 + 40 - k / 2, ink);
       }
     }
   }

@@ -48,8 +48,7 @@ class GroundBuilder {
   }
 
  private:
-  void Tiles(const char* label, double x0, double z0, double x1, double z1, double y,
-             double tile) {
+  void Tiles(const char* label, double x0, double z0, double x1, double z1, double y, double tile) {
     int nx = std::max(1, static_cast<int>(std::ceil((x1 - x0) / tile)));
     int nz = std::max(1, static_cast<int>(std::ceil((z1 - z0) / tile)));
     UvMap uv;
@@ -58,8 +57,8 @@ class GroundBuilder {
       for (int k = 0; k < nz; ++k) {
         double ax = x0 + (x1 - x0) * i / nx, bx = x0 + (x1 - x0) * (i + 1) / nx;
         double az = z0 + (z1 - z0) * k / nz, bz = z0 + (z1 - z0) * (k + 1) / nz;
-        faces_->push_back(MakeQuadFace(Name(label, ++count_), {ax, y, az}, {bx, y, az},
-                                       {bx, y, bz}, {ax, y, bz}, {0, 1, 0}, uv));
+        faces_->push_back(MakeQuadFace(Name(label, ++count_), {ax, y, az}, {bx, y, az}, {bx, y, bz},
+                                       {ax, y, bz}, {0, 1, 0}, uv));
       }
     }
   }
@@ -114,16 +113,22 @@ std::vector<MeshFace> BuildPlayGround() {
   };
   const Cover cover[] = {
       // West lane: the lone tank's ground, then the approach to the first turret.
-      {105000, 125000, 16000, 5000, 3000}, {170000, 150000, 6000, 14000, 3000},
-      {90000, 215000, 12000, 12000, 5000}, {185000, 250000, 20000, 5000, 3000},
-      {120000, 330000, 22000, 4000, 4000}, {165000, 355000, 6000, 16000, 4000},
+      {105000, 125000, 16000, 5000, 3000},
+      {170000, 150000, 6000, 14000, 3000},
+      {90000, 215000, 12000, 12000, 5000},
+      {185000, 250000, 20000, 5000, 3000},
+      {120000, 330000, 22000, 4000, 4000},
+      {165000, 355000, 6000, 16000, 4000},
       {70000, 345000, 10000, 10000, 5000},
       // The gap at the north end, round a pillar.
       {250000, 430000, 10000, 10000, 5000},
       // East lane: the pair's ground, then cover on the way to the last turret.
-      {330000, 360000, 16000, 6000, 3000}, {420000, 290000, 6000, 16000, 3000},
-      {320000, 210000, 12000, 12000, 5000}, {400000, 160000, 22000, 4000, 4000},
-      {335000, 125000, 6000, 14000, 4000}, {440000, 440000, 10000, 10000, 3000},
+      {330000, 360000, 16000, 6000, 3000},
+      {420000, 290000, 6000, 16000, 3000},
+      {320000, 210000, 12000, 12000, 5000},
+      {400000, 160000, 22000, 4000, 4000},
+      {335000, 125000, 6000, 14000, 4000},
+      {440000, 440000, 10000, 10000, 3000},
   };
   for (const Cover& c : cover) ground.Block("cover", c.x, c.z, c.sx, c.sz, c.height);
   return faces;

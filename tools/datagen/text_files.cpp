@@ -52,8 +52,8 @@ std::string FormatMeshFile(const std::string& title, const std::vector<FaceGroup
     for (const MeshFace& face : group.faces) {
       FaceFields f = ComputeFaceFields(face.vertices);
       Line(out, "face " + std::to_string(index) + " " + face.label);
-      Numbers(out, {f.planeOffset, f.edgeOffset[0], f.edgeOffset[1], f.edgeOffset[2],
-                    f.edgeOffset[3]});
+      Numbers(out,
+              {f.planeOffset, f.edgeOffset[0], f.edgeOffset[1], f.edgeOffset[2], f.edgeOffset[3]});
       Numbers(out, {f.centre[0], f.centre[1], f.centre[2]});
       for (int axis = 0; axis < 3; ++axis) {
         Numbers(out, {f.normal[axis], f.edgeNormal[0][axis], f.edgeNormal[1][axis],
@@ -105,8 +105,7 @@ std::string FormatObjectList(const std::string& title, const std::vector<ListEnt
   for (const ListEntry& e : entries) {
     Line(out, e.label);
     out += std::to_string(e.type) + " " + FormatFloat(static_cast<float>(e.x)) + " " +
-           FormatFloat(static_cast<float>(e.y)) + " " + FormatFloat(static_cast<float>(e.z)) +
-           "\n";
+           FormatFloat(static_cast<float>(e.y)) + " " + FormatFloat(static_cast<float>(e.z)) + "\n";
   }
   return out;
 }
