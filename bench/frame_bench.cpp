@@ -299,6 +299,13 @@ void ScaleOutOfView(const Options& o) {
 void ScaleSpentShells(const Options& o) {
   ShellList* list = g_app->shellList;
   if (!list) return;
+  // Shells are pushed in front, so a long fight leaves its spent shells at the end of the
+  // list: one stays there for good, and the extra ones are hung behind it.
+  Shell** end = &list->head;
+  while (*end) end = &(*end)->next;
+  Shell* last = new Shell();
+  last->phase = 1;
+  *end = last;
   std::vector<std::unique_ptr<Shell>> extras;
   for (int n : {1000, 10000}) {
     while (static_cast<int>(extras.size()) < n) {
@@ -306,23 +313,10 @@ void ScaleSpentShells(const Options& o) {
       extras.back()->phase = 1;
       if (extras.size() > 1) extras[extras.size() - 2]->next = extras.back().get();
     }
-    // Spliced in front of the live shells and taken out again; guns that fire in the
-    // frame push in front of the spliced run, so the splice is undone by search.
     Shell* first = extras.front().get();
-    Shell* last = extras[static_cast<size_t>(n) - 1].get();
-    const Delta d = TimeInterleaved(
-        o, o.frames,
-        [&] {
-          last->next = list->head;
-          list->head = first;
-        },
-        [&] {
-          Shell** link = &list->head;
-          while (*link != first) link = &(*link)->next;
-          *link = last->next;
-          last->next = nullptr;
-        });
-    ReportDelta("spent_shells", n, d);
+    ReportDelta("spent_shells", n,
+                TimeInterleaved(
+                    o, o.frames, [&] { last->next = first; }, [&] { last->next = nullptr; }));
   }
 }
 

@@ -1,5 +1,5 @@
 // Start-up of the real program against bare_window (limit C), in the same run and
-// turn about: time from just before exec to the end of the first swap, and the peak
+// taking turns: time from just before exec to the end of the first swap, and the peak
 // resident size at that moment. The first_frame_probe library, preloaded into both,
 // takes the reading and ends the process, so neither program is changed for it.
 //
@@ -71,7 +71,8 @@ long long Field(const std::string& text, const char* key) {
 }
 
 // One start of `program` in `cwd` with the probe preloaded.
-Reading Launch(const Options& o, const std::string& program, const std::string& cwd) {
+Reading Launch(const Options& o, const std::string& program, const char* argument,
+               const std::string& cwd) {
   Reading r;
   int fds[2];
   if (pipe(fds) != 0) return r;
@@ -89,7 +90,7 @@ Reading Launch(const Options& o, const std::string& program, const std::string& 
     char line[64];
     const int len = std::snprintf(line, sizeof line, "start_ns %lld\n", MonotonicNs());
     if (write(fds[1], line, static_cast<size_t>(len)) != len) _exit(126);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument), nullptr};
     execv(program.c_str(), argv);
     _exit(127);
   }
@@ -157,37 +158,46 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, o)) return 2;
-  std::vector<double> gameMs, bareMs;
-  long gameRss = 0, bareRss = 0;
+  // The game; limit C; and limit C drawing once what the game's first frame makes the
+  // renderer build, which tells the renderer's share of the game's figures.
+  struct Subject {
+    const char* name;
+    const std::string* program;
+    const char* argument;
+    std::vector<double> ms;
+    long peakKb = 0;
+  };
+  Subject subjects[] = {{"game", &o.game, nullptr, {}, 0},
+                        {"bare", &o.bare, nullptr, {}, 0},
+                        {"bare_drawn", &o.bare, "--draw", {}, 0}};
+  const int count = static_cast<int>(sizeof subjects / sizeof subjects[0]);
   int failures = 0;
   for (int i = 0; i < o.runs; ++i) {
-    // Turn about, so a drift in the machine's state touches both alike.
-    for (int k = 0; k < 2; ++k) {
-      const bool game = (k == 0) == (i % 2 == 0);
-      const Reading r = game ? Launch(o, o.game, o.dataDir) : Launch(o, o.bare, o.dataDir);
-      const char* name = game ? "game" : "bare";
+    // A different order each run, so a drift in the machine's state touches all alike.
+    for (int k = 0; k < count; ++k) {
+      Subject& s = subjects[(k + i) % count];
+      const Reading r = Launch(o, *s.program, s.argument, o.dataDir);
       if (!r.ok) {
         ++failures;
-        std::fprintf(stderr, "startup_bench: %s run %d gave no first frame (status 0x%x)\n", name,
+        std::fprintf(stderr, "startup_bench: %s run %d gave no first frame (status 0x%x)\n", s.name,
                      i, r.status);
         continue;
       }
-      std::printf("run_%s_ms %.2f rss_kb %ld\n", name, r.ms, r.rssKb);
-      (game ? gameMs : bareMs).push_back(r.ms);
-      long& peak = game ? gameRss : bareRss;
-      peak = std::max(peak, r.rssKb);
+      std::printf("run_%s_ms %.2f rss_kb %ld\n", s.name, r.ms, r.rssKb);
+      s.ms.push_back(r.ms);
+      s.peakKb = std::max(s.peakKb, r.rssKb);
     }
   }
   const unsigned long long dataBytes = FolderBytes(o.dataDir);
-  const double game = Median(gameMs), bare = Median(bareMs);
-  std::printf("startup_game_median_ms %.2f\n", game);
-  std::printf("startup_bare_median_ms %.2f\n", bare);
+  for (const Subject& s : subjects) {
+    std::printf("startup_%s_median_ms %.2f\n", s.name, Median(s.ms));
+    std::printf("peak_rss_%s_kb %ld\n", s.name, s.peakKb);
+  }
+  const double game = Median(subjects[0].ms), bare = Median(subjects[1].ms);
   std::printf("startup_ratio %.3f\n", bare > 0.0 ? game / bare : 0.0);
-  std::printf("peak_rss_game_kb %ld\n", gameRss);
-  std::printf("peak_rss_bare_kb %ld\n", bareRss);
   std::printf("data_bytes %llu\n", dataBytes);
   std::printf("rss_budget_kb %llu\n",
-              static_cast<unsigned long long>(bareRss) + 2 * dataBytes / 1024);
+              static_cast<unsigned long long>(subjects[1].peakKb) + 2 * dataBytes / 1024);
   std::printf("startup_failures %d\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -5,24 +5,9 @@ fuzz_targets=(bmp vertex order element mesh object_list wave)
 # Limits that turn a runaway allocation or a hang into a reported failure.
 fuzz_limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -max_len=4096)
 
-# The object list loader builds objects that a second tank entry leaves unreachable, and the
-# game keeps them until it ends by design: their leak is no fault there.
 # Prints the environment and the options for a target, for `env`.
 fuzz_options() {
-  case "$1" in
-    object_list) echo "ASAN_OPTIONS=detect_leaks=0 -- -detect_leaks=0" ;;
-    *) echo "ASAN_OPTIONS=detect_leaks=1 -- -detect_leaks=1" ;;
-  esac
-}
-
-fuzz_binary() {
-  local build="$1" name="$2"
-  local bin="$build/fuzz/${name}_fuzz"
-  if [ ! -x "$bin" ]; then
-    echo "fuzz: $bin is missing (build the fuzz targets first)" >&2
-    return 1
-  fi
-  echo "$bin"
+  echo "ASAN_OPTIONS=detect_leaks=1 -- -detect_leaks=1"
 }
 
 # Runs a target binary with its environment and options, then the given arguments.

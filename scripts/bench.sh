@@ -28,7 +28,8 @@ for set in all two; do
   [ "$set" = two ] && pin=(taskset -c "$two_cores")
   echo "== benchmarks on $set cores" >&2
   "${pin[@]}" "$build/bench/scaling_bench" --benchmark_min_time="$min_time" \
-    --benchmark_out="$out/scaling-$set.json" --benchmark_out_format=json >/dev/null
+    --benchmark_out="$out/scaling-$set.json" --benchmark_out_format=json \
+    >"$out/scaling-$set.txt" 2>&1 || echo "scaling_bench failed: $out/scaling-$set.txt" >&2
   "${pin[@]}" "$build/bench/frame_bench" --frames="$frames" --warmup="$warmup" \
     >"$out/frame-$set.txt" 2>"$out/frame-$set.log" || echo "frame_bench failed: $out/frame-$set.log" >&2
   "${pin[@]}" "$build/bench/startup_bench" --runs="$runs" \
@@ -106,6 +107,12 @@ for scene, label in [("title", "title frame"), ("play", "play frame"),
 def ratio(s, den):
     p, d = num(frame[s], "play_median_ms"), num(frame[s], den + "_median_ms")
     return None if p is None or not d else p / d
+row("limit B with texture objects, median ms",
+    lambda s: fmt(num(frame[s], "limit_b_texture_objects_median_ms")) + "  (B again: "
+    + fmt(num(frame[s], "limit_b_again_median_ms")) + ")")
+row("main-thread CPU: play / B / B with objects, ms",
+    lambda s: " / ".join(fmt(num(frame[s], k + "_cpu_median_ms"), "{:.2f}")
+                         for k in ("play", "limit_b", "limit_b_texture_objects")))
 row("play / limit A (median)", lambda s: fmt(ratio(s, "limit_a"), "{:.2f}"))
 row("play / limit B (median)", lambda s: fmt(ratio(s, "limit_b"), "{:.2f}"), "<= 1.2")
 
@@ -116,11 +123,11 @@ row("out-of-view EnemyTank, ns each (1..1000)", lambda s: fmt(per_item(s, "OutOf
 row("out-of-view Turret, ns each (1..1000)", lambda s: fmt(per_item(s, "OutOfViewFrame<Turret>"), "{:.1f}"), "<= 1000")
 
 def inframe_enemy(s):
-    pts = [(n, num(frame[s], f"inframe_enemies_{n}_delta_ms")) for n in (1, 10, 100, 1000)]
+    pts = [(n, num(frame[s], f"inframe_enemies_{n}_cpu_delta_ms")) for n in (1, 10, 100, 1000)]
     pts = [(n, v * 1e6) for n, v in pts if v is not None]
     slope, _ = fit(pts)
     return slope
-row("  same, inside play frames, ns each (fit)", lambda s: fmt(inframe_enemy(s), "{:.1f}"), "<= 1000")
+row("  same, inside play frames (main-thread CPU), ns each", lambda s: fmt(inframe_enemy(s), "{:.1f}"), "<= 1000")
 
 def shells_share(s):
     slope, fixed = fit(scal[s].get("ShellListUpdateSpent", []))
@@ -132,9 +139,9 @@ row("spent shells, ns each (0..10000)", lambda s: fmt(per_item(s, "ShellListUpda
 row("10000 spent shells, % of play frame", lambda s: fmt(shells_share(s), "{:.2f}"), "<= 2 %")
 
 def inframe_shells(s):
-    d, play = num(frame[s], "inframe_spent_shells_10000_delta_ms"), num(frame[s], "play_median_ms")
+    d, play = num(frame[s], "inframe_spent_shells_10000_cpu_delta_ms"), num(frame[s], "play_median_ms")
     return None if d is None or not play else 100.0 * d / play
-row("  same, inside play frames, %", lambda s: fmt(inframe_shells(s), "{:.2f}"), "<= 2 %")
+row("  same, inside play frames (main-thread CPU), %", lambda s: fmt(inframe_shells(s), "{:.2f}"), "<= 2 %")
 
 for fam, label in [("ShellHitsGround/spread", "ShellHitsGround, terrain-like, ns per face"),
                    ("ShellHitsGround/near", "ShellHitsGround, every test runs, ns per face"),
@@ -145,6 +152,7 @@ for fam, label in [("ShellHitsGround/spread", "ShellHitsGround, terrain-like, ns
 row("start-up to first title frame, ms", lambda s: fmt(num(start[s], "startup_game_median_ms"), "{:.1f}"))
 row("limit C: bare_window, ms", lambda s: fmt(num(start[s], "startup_bare_median_ms"), "{:.1f}"))
 row("start-up / limit C", lambda s: fmt(num(start[s], "startup_ratio"), "{:.2f}"), "<= 2")
+row("limit C drawing the game's GL state once, ms", lambda s: fmt(num(start[s], "startup_bare_drawn_median_ms"), "{:.1f}"))
 row("peak RSS game / limit C, MiB",
     lambda s: fmt(None if num(start[s], "peak_rss_game_kb") is None else num(start[s], "peak_rss_game_kb") / 1024, "{:.1f}")
     + " / " + fmt(None if num(start[s], "peak_rss_bare_kb") is None else num(start[s], "peak_rss_bare_kb") / 1024, "{:.1f}"))
@@ -152,6 +160,11 @@ def budget(s):
     g, b = num(start[s], "peak_rss_game_kb"), num(start[s], "rss_budget_kb")
     return None if g is None or b is None else f"{g / 1024:.1f} vs {b / 1024:.1f}"
 row("peak RSS vs limit C + 2 x data/, MiB", lambda s: budget(s) or "-", "game <= budget")
+def drawn(s):
+    g, d = num(start[s], "peak_rss_game_kb"), num(start[s], "peak_rss_bare_drawn_kb")
+    return None if g is None or d is None else f"{d / 1024:.1f} (game - this: {(g - d) / 1024:.1f})"
+row("peak RSS of limit C drawing the game's GL state, MiB", lambda s: drawn(s) or "-")
+row("size of data/, MiB", lambda s: fmt(None if num(start[s], "data_bytes") is None else num(start[s], "data_bytes") / 1048576, "{:.2f}"))
 
 labels = {"all": "all cores", "two": "taskset -c 0,1"}
 w0 = max(len(r[0]) for r in rows)

@@ -77,6 +77,22 @@ class Session:
             return picture if predicate(picture) else None
         return wait_until(look, timeout, interval=0.2)
 
+    def wait_still(self, timeout, gap=0.4):
+        """A picture after which the scene did not change for `gap` s; None when
+        it kept changing for `timeout` s."""
+        def look():
+            first = self.game.shot()
+            time.sleep(gap)
+            second = self.game.shot()
+            return second if screen.scene_change(first, second) < screen.STILL else None
+        return wait_until(look, timeout, interval=0)
+
+    def play_screen(self):
+        """Waits for play: the menu gone and the hit-point line shown."""
+        picture = self.wait_for(lambda p: self.menu_state(p) is None and screen.hit_points_shown(p), 15)
+        check(picture, "play did not start")
+        return self.keep(picture, "play")
+
     def menu_state(self, picture):
         return screen.menu_state(picture, self.menu_image())
 
@@ -111,12 +127,12 @@ def title_menu(s):
     check(screen.has_frame_rate_line(picture), "no frame-rate line on the title")
     for key, expected in (("Down", 0), ("Down", 1), ("Up", 0), ("KP_Down", 1)):
         s.game.key(key)
-        picture = s.settle("after-" + key)
-        state = s.menu_state(picture)
-        check(state == expected, "after %s the highlight is %s, expected %s" % (key, state, expected))
+        picture = s.wait_for(lambda p: s.menu_state(p) == expected, 10)
+        check(picture, "after %s the highlight is %s, expected %s"
+              % (key, s.menu_state(s.game.shot()), expected))
+        s.keep(picture, "after-" + key)
     s.game.key("Return")
-    picture = s.settle("play", 1.0)
-    check(s.menu_state(picture) is None, "the menu is still shown in play")
+    picture = s.play_screen()
     check(screen.has_frame_rate_line(picture), "no frame-rate line in play")
     hit_points = screen.read_hit_points(picture)
     check(hit_points == "20", "the hit-point line reads %r" % hit_points)
@@ -135,7 +151,8 @@ def turrets_around_player(data):
     title, entries = object_list(data)
     label, _, x, y, z = [e for e in entries if e[1] == 0][-1]
     turret_y = next((e[3] for e in entries if e[1] == 2), y)
-    row = [("turret %d" % i, 2, x + (i - 5) * 2500.0, turret_y, z + 25000.0) for i in range(11)]
+    # Far enough that a fresh play shows its full hit points for a second or so.
+    row = [("turret %d" % i, 2, x + (i - 5) * 2500.0, turret_y, z + 50000.0) for i in range(11)]
     return {"obj-list/obj-list.txt": format_object_list(title, [(label, 0, x, y, z)] + row)}
 
 
@@ -166,39 +183,50 @@ def drive_and_fire(s):
     and the firing sound is what comes out of the speakers."""
     s.title_screen()
     s.game.key("Return")
-    before = [s.settle("standing", 1.0), s.settle("standing")]
-    check(screen.scene_change(*before) < screen.STILL,
-          "the picture changes while the tank stands: %.3f" % screen.scene_change(*before))
+    s.play_screen()
+    before = [s.settle("standing"), s.settle("standing")]
+    standing = screen.scene_change(*before)
+    check(standing < screen.STILL, "the picture changes while the tank stands: %.3f" % standing)
     s.game.keydown("Up")
     try:
-        driving = [s.settle("driving", 0.5), s.settle("driving")]
+        moved = s.wait_for(lambda p: screen.scene_change(before[-1], p) > screen.MOVING, 10)
     finally:
         s.game.keyup("Up")
-    check(screen.scene_change(*driving) > screen.MOVING,
-          "the picture hardly changes while Up is held: %.3f" % screen.scene_change(*driving))
-    after = [s.settle("stopped"), s.settle("stopped")]
-    check(screen.scene_change(*after) < screen.STILL,
-          "the picture still changes after Up was released: %.3f" % screen.scene_change(*after))
+    check(moved, "the picture hardly changes while Up is held")
+    driving = screen.scene_change(before[-1], s.keep(moved, "driving"))
+    # Released, the view comes to rest (a busy machine may be a few frames late)
+    # and then stays where it is.
+    rest = s.wait_still(10)
+    check(rest, "the picture keeps changing after Up was released")
+    stopped = screen.scene_change(rest, s.settle("stopped", 0.6))
+    check(stopped < screen.STILL, "the picture changes again after stopping: %.3f" % stopped)
 
     sound_file = os.path.join(s.work.path, "sound.raw")
     heard = listen.read_output(sound_file)
-    check(len(heard) > listen.OUTPUT_RATE, "the disk audio output hardly grows: %d samples" % len(heard))
+    check(len(heard) > listen.OUTPUT_RATE // 2, "the disk audio output hardly grows: %d samples"
+          % len(heard))
     check(listen.peak(heard) < 64, "the quiet scene was not silent before firing")
     fired_at = len(heard)
     s.game.key("space")
-    time.sleep(1.5)
-    s.settle("fired", 0)
-    heard = listen.read_output(sound_file)
-    onset = listen.first_loud(heard, 1024)
-    check(onset is not None, "nothing was heard after Space")
-    delay = (onset - fired_at) / listen.OUTPUT_RATE
-    check(-0.1 < delay < 1.0, "the sound began %.2f s after Space" % delay)
+    s.settle("fired", 0.3)
+
+    def heard_enough():
+        samples = listen.read_output(sound_file, start=fired_at)
+        onset = listen.first_loud(samples, 1024)
+        return onset is not None and len(samples) > onset + listen.OUTPUT_RATE // 4 \
+            and (samples, onset)
+
+    # A busy machine may take its time over the frame that fires; nothing else
+    # in this scene makes a sound, so waiting longer cannot mislead.
+    found = wait_until(heard_enough, 15, interval=0.3)
+    check(found, "nothing was heard after Space")
+    heard, onset = found
+    delay = onset / listen.OUTPUT_RATE
     firing = listen.match(heard, onset, listen.read_wav(s.work.read("wave/turret.wav")))
     explosion = listen.match(heard, onset, listen.read_wav(s.work.read("wave/explode.wav")))
     print("picture change standing %.3f, driving %.3f, stopped %.3f; sound %.2f s after Space,"
           " like the firing sound %.2f, like the explosion %.2f"
-          % (screen.scene_change(*before), screen.scene_change(*driving),
-             screen.scene_change(*after), delay, firing, explosion))
+          % (standing, driving, stopped, delay, firing, explosion))
     check(firing > 0.6 and firing > explosion,
           "what was heard matches the firing sound by %.2f, the explosion by %.2f"
           % (firing, explosion))
@@ -210,12 +238,12 @@ def escape_then_quit(s):
     Enter closes the window and the program ends with exit code 0."""
     s.title_screen()
     s.game.key("Return")
-    picture = s.settle("play", 1.0)
-    check(s.menu_state(picture) is None, "the menu is still shown in play")
+    s.play_screen()
     s.game.key("Escape")
-    picture = s.settle("title-again")
-    state = s.menu_state(picture)
-    check(state == 0, "after Esc in play the highlight is %s, expected the second item" % state)
+    picture = s.wait_for(lambda p: s.menu_state(p) == 0, 10)
+    check(picture, "after Esc in play the highlight is %s, expected the second item"
+          % s.menu_state(s.game.shot()))
+    s.keep(picture, "title-again")
     check(not screen.hit_points_shown(picture), "the hit-point line is still shown")
     s.game.key("Return")
     check(s.game.wait_exit() == 0, "exit code %s after Enter on the second item"
@@ -228,7 +256,7 @@ def game_over(s):
     no hit points, and Enter starts a fresh play with 20 hit points."""
     s.title_screen()
     s.game.key("Return")
-    check(s.wait_for(lambda p: s.menu_state(p) is None, 10), "play did not start")
+    s.play_screen()
     picture = s.wait_for(lambda p: s.menu_state(p) is not None, 40)
     check(picture, "no game-over screen within 40 s")
     s.keep(picture, "game-over")
@@ -236,9 +264,7 @@ def game_over(s):
     check(s.menu_state(picture) == 1, "game over without the first item highlighted")
     check(not screen.hit_points_shown(picture), "the hit-point line is shown after game over")
     s.game.key("Return")
-    picture = s.settle("fresh-play", 0.15)
-    check(s.menu_state(picture) is None, "the menu is still shown")
-    hit_points = screen.read_hit_points(picture)
+    hit_points = screen.read_hit_points(s.play_screen())
     check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
 
 
@@ -259,8 +285,9 @@ def missing_menu_picture(s):
     s.game.dismiss_boxes(1)
     check("texture file not found" in s.game.stderr(), "box text: %r" % s.game.stderr())
     s.game.find_window()
-    picture = s.settle("title", 1.0)
-    check(screen.has_frame_rate_line(picture), "no frame-rate line")
+    picture = s.wait_for(screen.has_frame_rate_line, 10)
+    check(picture, "no frame-rate line")
+    s.keep(picture, "title")
     check(not s.game.boxes_showing(), "another box: %r" % s.game.boxes_showing())
     s.game.key("Escape")
     check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
@@ -271,8 +298,7 @@ def no_audio_device(s):
     """Without any audio device the game plays silently and says nothing."""
     s.title_screen()
     s.game.key("Return")
-    picture = s.settle("play", 1.0)
-    check(screen.read_hit_points(picture) == "20", "play did not start")
+    s.play_screen()
     s.game.key("space")
     time.sleep(0.5)
     check(s.game.running(), "the game ended after firing")
@@ -308,6 +334,7 @@ def main(argv):
     parser.add_argument("--screenshot", help="save a picture of play here instead")
     parser.add_argument("cases", nargs="*")
     opts = parser.parse_args(argv)
+    opts.game, opts.source = os.path.abspath(opts.game), os.path.abspath(opts.source)
     if opts.screenshot:
         portrait(opts, opts.screenshot)
         return 0

@@ -193,13 +193,15 @@ class Game:
     def keyup(self, name):
         self.send("keyup", name)
 
-    def send(self, action, name):
-        try:
-            run(["xdotool", action, "--window", self.window, name], self.x.env)
-        except Failure as error:
-            check(self.running(), "the game had ended (%s) before %s %s; stderr:\n%s"
-                  % (self.proc.returncode, action, name, self.stderr()))
-            raise error
+    def send(self, action, name, window=None):
+        """A key event sent to the window. A key that closes the window (Esc,
+        Enter) destroys it between the press and the release, so xdotool's
+        complaint about the window being gone is expected; whether the game
+        ended is up to the case to check."""
+        out = subprocess.run(["xdotool", action, "--window", window or self.window, name],
+                             env=self.x.env, capture_output=True, timeout=10)
+        if out.returncode != 0 and b"BadWindow" not in out.stderr:
+            raise Failure("xdotool %s %s failed: %s" % (action, name, out.stderr.decode().strip()))
 
     def shot(self):
         """The game's 800 x 600 picture."""
@@ -230,10 +232,20 @@ class Game:
                   % (count, len(titles), titles, self.stderr()))
             wid, name = found
             titles.append(name)
-            run(["xdotool", "key", "--window", wid, "Return"], self.x.env, check_rc=False)
-            gone = wait_until(lambda: wid not in [w for w, _ in self.x.toplevel_windows()], 5)
-            check(gone, "the box %r did not close on Return" % name)
+            shown = self.boxes_reported()
+            # A box that is mapped may not be reading keys yet: press again while
+            # this very box (no later one, which may reuse its id) is still up.
+            for _ in range(10):
+                self.send("key", "Return", window=wid)
+                gone = wait_until(lambda: wid not in [w for w, _ in self.boxes_showing()], 1)
+                if gone or self.boxes_reported() != shown:
+                    break
+            check(gone or self.boxes_reported() != shown, "the box %r did not close on Return" % name)
         return titles
+
+    def boxes_reported(self):
+        """How many boxes the game has reported on standard error so far."""
+        return len(re.findall(r"^\[[^\]\n]*\] ", self.stderr(), re.M))
 
     def boxes_showing(self):
         """(id, title) of the mapped top-level windows that are not the game's."""

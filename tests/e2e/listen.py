@@ -13,9 +13,11 @@ OUTPUT_RATE = 44100
 OUTPUT_CHANNELS = 2
 
 
-def read_output(path):
-    """The disk driver's file as mono samples (the channels averaged)."""
+def read_output(path, start=0):
+    """The disk driver's file as mono samples (the channels averaged), from
+    sample `start` on."""
     with open(path, "rb") as f:
+        f.seek(start * 2 * OUTPUT_CHANNELS)
         blob = f.read()
     samples = array.array("h")
     samples.frombytes(blob[:len(blob) - len(blob) % (2 * OUTPUT_CHANNELS)])

@@ -235,11 +235,12 @@ def has_frame_rate_line(picture):
     label = label_glyphs(picture)
     if label is None:
         return False
-    # Touching glyphs of the rate may read as "?"; the digits must dominate.
+    # Touching glyphs of the rate may read as "?"; the digits must dominate. Two
+    # frames in the same millisecond print an infinite rate.
     value = read_frame_rate(picture) or ""
     digits = sum(c.isdigit() for c in value)
     return (read_text(text_mask(picture.crop(*FRAME_LABEL_BOX)), LABEL, calibrate(label)) == LABEL
-            and digits >= 3 and digits * 2 > len(value))
+            and (value == "inf" or (digits >= 3 and digits * 2 > len(value))))
 
 
 def font_file():

@@ -1,5 +1,6 @@
 // The data tree: the generator is its source, the checker holds it to what the game
 // needs, and the content keeps the shape of a fair battlefield.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,8 +18,12 @@
 #include "datacheck/data_check.h"
 #include "datagen/data_tree.h"
 #include "datagen/text_files.h"
+#include "fixtures/world/world_setup.h"
+#include "support/gl_context.h"
 #include "support/message_boxes.h"
-#include "world/turret.h"
+#include "world/ground.h"
+#include "world/shell.h"
+#include "world/tank.h"
 
 namespace fs = std::filesystem;
 
@@ -246,6 +251,11 @@ TEST(BattlefieldContent, EveryObjectStandsOnTheFloorAndTurretsOnTheirPlatforms) 
     EXPECT_TRUE(onFloor) << "object at " << p.x << ", " << p.z << " is outside the field";
     EXPECT_EQ(foot, top) << "object of kind " << p.kind << " at " << p.x << ", " << p.z;
   }
+  for (int g = 0; g < groups; ++g) {
+    for (int f = 0; f < ground[g].faceCount; ++f) delete[] ground[g].faces[f].vertices;
+    delete[] ground[g].faces;
+  }
+  delete[] ground;
 }
 
 TEST(BattlefieldContent, EnemiesWakeOneGroupAtATime) {
@@ -273,4 +283,54 @@ TEST(BattlefieldContent, EnemiesWakeOneGroupAtATime) {
   }
   EXPECT_GE(groups, 3);
   EXPECT_LE(enemies.size(), 12u) << "more than a few minutes' fighting";
+}
+
+TEST(BattlefieldContent, WallsStopATankAndTurnItAlongThem) {
+  if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
+  testing_boxes::Scope boxes;
+  world_setup::BuildTables();
+  world_setup::WorkingDir dir(kData);
+  ASSERT_TRUE(dir.ok());
+  Ground ground;
+  ground.Load("obj/grd/grd1.txt");
+  struct Case {
+    const char* wall;
+    float x, z;
+    int heading;       // driving into the wall, more than 25 degrees off straight
+    int slideHeading;  // the heading it must be turned to
+    bool alongX;       // the wall's plane is x = plane (else z = plane)
+    float plane;
+  };
+  const Case cases[] = {
+      {"ridge, west face, turned north", 230000, 100000, 250, 0, true, 240000},
+      {"ridge, west face, turned south", 230000, 100000, 470, 720, true, 240000},
+      {"cover block, south face", 115000, 110000, -200, -360, false, 122500},
+      {"field boundary, north", 60000, 465000, 150, 360, false, 480000},
+  };
+  for (const Case& c : cases) {
+    world_setup::SetClock(1000, 16);
+    Tank* tank = new Tank(0, 1, Vector3{c.x, 0, c.z});
+    ShellList shells;
+    shells.SetWorld(&ground, tank);
+    tank->Start(tank, &ground, &shells);
+    tank->heading = c.heading;
+    tank->PlaceBoxFace(tank->lastFreeFace, tank->position);
+    tank->Enqueue(7);  // forward, and keep going
+    const float startSide = (c.alongX ? c.x : c.z) - c.plane;
+    for (int frame = 0; frame < 1200; ++frame) {
+      world_setup::SetClock(1000 + 16 * (frame + 1), 16);
+      glLoadIdentity();
+      tank->RunFrame();
+      for (int k = 0; k < 4; ++k) {
+        const MeshVertex& corner = tank->lastFreeFace.vertices[k];
+        float side = (c.alongX ? corner.x : corner.z) - c.plane;
+        ASSERT_GT(side * startSide, 0) << c.wall << ": corner " << k << " crossed, frame " << frame;
+      }
+    }
+    EXPECT_EQ(tank->heading, c.slideHeading) << c.wall;
+    // Sliding, not stuck: it got well along the wall.
+    float along = c.alongX ? tank->position.z - c.z : tank->position.x - c.x;
+    EXPECT_GT(std::fabs(along), 20000) << c.wall;
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
 }

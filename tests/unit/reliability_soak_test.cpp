@@ -122,9 +122,8 @@ void CloseScene() {
     const long long growth =
         static_cast<long long>(m.lastHeap) - static_cast<long long>(m.baselineHeap);
     const long shells = m.lastShells - m.baselineShells;
-    const long long allowed =
-        shells * static_cast<long long>(sizeof(Shell) + kAllocatorOverhead) +
-        static_cast<long long>(kSceneSlackBytes);
+    const long long allowed = shells * static_cast<long long>(sizeof(Shell) + kAllocatorOverhead) +
+                              static_cast<long long>(kSceneSlackBytes);
     g_stats.growth += growth;
     g_stats.shells += shells;
     if (growth > allowed) {
@@ -276,12 +275,13 @@ TEST(ReliabilitySoak, PlaysForLongWithoutFaultsOrGrowthBeyondShells) {
   const double perShell =
       g_stats.shells ? static_cast<double>(g_stats.growth) / g_stats.shells : 0.0;
   std::printf(
-      "soak: %ld frames (%ld in play), %ld scenes, %ld game overs, %ld shells, heap "
-      "growth %lld bytes in scenes, %.1f bytes per shell (a Shell is %zu bytes)\n",
-      g_stats.frames, g_stats.playFrames, g_stats.scenes, g_stats.gameOvers, g_stats.shells,
-      g_stats.growth, perShell, sizeof(Shell));
+      "soak: %ld frames (%ld in play), %ld scenes, %ld game overs, %ld shells fired; "
+      "heap growth %lld bytes while %ld shells were added: %.1f bytes per shell "
+      "(a Shell is %zu bytes)\n",
+      g_stats.frames, g_stats.playFrames, g_stats.scenes, g_stats.gameOvers, g_stats.shellsFired,
+      g_stats.growth, g_stats.shells, perShell, sizeof(Shell));
   RecordProperty("frames", std::to_string(g_stats.frames));
-  RecordProperty("shells", std::to_string(g_stats.shells));
+  RecordProperty("shells", std::to_string(g_stats.shellsFired));
   RecordProperty("bytes_per_shell", std::to_string(perShell));
 }
 

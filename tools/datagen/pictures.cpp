@@ -23,6 +23,7 @@ Rgb Grain(Rgb c, int x, int y, uint32_t seed, double amount) {
 Image PaintTerrain() {
   // Low contrast on purpose: the game samples its textures without mipmaps.
   const Rgb darkGrass{62, 86, 40}, lightGrass{100, 124, 58}, dirt{124, 106, 74};
+  const Rgb rockLight{134, 114, 80}, rockDark{112, 95, 66};
   Image image(256, 256);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
@@ -31,6 +32,15 @@ Image PaintTerrain() {
       double patches = TileFractal(u / 2, v / 2, 4, 3, 23);
       Rgb c = Mix(darkGrass, lightGrass, SmoothStep(0.3, 0.7, grass));
       c = Mix(c, dirt, 0.85 * SmoothStep(0.56, 0.68, patches));
+      // A rocky outcrop whose middle is bare layered stone: the walls show just that
+      // square, with its layers level.
+      // Pixels 64 .. 128 from the top left are bare rock: the ragged edge stays outside
+      // the 46 pixels from the centre to that square's corners.
+      double edge =
+          std::hypot(x + 0.5 - 96, y + 0.5 - 96) + 24 * (TileFractal(u, v, 8, 3, 37) - 0.5);
+      double layers = 0.5 + 0.5 * std::sin(y * 0.45 + 3 * TileNoise(u, v / 4, 8, 29));
+      Rgb rock = Mix(rockDark, rockLight, 0.5 * layers + 0.5 * grass);
+      c = Mix(c, rock, 1.0 - SmoothStep(58, 68, edge));
       image.Set(x, y, Grain(c, x, y, 5, 0.07));
     }
   }

@@ -16,6 +16,12 @@ constexpr double kFloorY = 150;
 constexpr double kTextureRepeat = 8000;  // world units per copy of the ground picture
 constexpr double kFloorTile = 40000;
 constexpr double kTopTile = 20000;
+// Where the ground picture holds bare rock: s and t of its lower left corner, and its
+// side, in texture coordinates (pixels 64 .. 128 from the picture's top left).
+struct TextureSquare {
+  double s, t, size;
+};
+constexpr TextureSquare kRockWindow{0.25, 0.5, 0.25};
 
 std::string Name(const char* what, int n) { return std::string(what) + " " + std::to_string(n); }
 
@@ -68,13 +74,17 @@ class GroundBuilder {
     double length = std::sqrt(Dot(run, run));
     int pieces = std::max(1, static_cast<int>(std::ceil(length / std::max(height, 2500.0))));
     Vec3 along = Normalized(run);
-    // The ground picture stretched along the wall and squeezed upwards: strata.
-    UvMap uv;
-    uv.sAxis = along * 0.2, uv.tAxis = {0, 4, 0}, uv.scale = kTextureRepeat;
+    double piece = length / pieces;
     for (int i = 0; i < pieces; ++i) {
       Vec3 a = from + run * (static_cast<double>(i) / pieces);
       Vec3 b = from + run * (static_cast<double>(i + 1) / pieces);
       Vec3 up{0, height, 0};
+      // Every piece shows the ground picture's square of bare rock, upright.
+      UvMap uv;
+      uv.sAxis = along * (kRockWindow.size / piece);
+      uv.sOffset = kRockWindow.s - Dot(a, along) * kRockWindow.size / piece;
+      uv.tAxis = {0, kRockWindow.size / height, 0};
+      uv.tOffset = kRockWindow.t;
       faces_->push_back(MakeQuadFace(Name(label, ++count_), a, b, b + up, a + up, facing, uv));
     }
   }
