@@ -4,7 +4,10 @@
 //   limit B  the same play frame's commands replayed from one display list.
 // The clock is ours and advances by a fixed frame time, so every run does the same
 // work whatever the machine's speed. Then the cost of objects that the frame only
-// walks past — out-of-view enemies, spent shells — measured inside real play frames.
+// walks past — out-of-view enemies, spent shells — measured inside real play frames,
+// and limit B once more with texture objects, to show what the texture lists cost.
+// Besides wall time each figure has this thread's CPU time, which the rasteriser
+// threads and the machine's other load disturb far less.
 //
 // Prints "key value" lines; scripts/bench.sh turns them into its table.
 #include <GL/gl.h>

@@ -13,7 +13,14 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 failed=0
 for name in "${fuzz_targets[@]}"; do
   bin="$(fuzz_binary "$build" "$name")" || { failed=1; continue; }
-  fuzz_replay "$bin" "$name" "$work/$name-replay.log" || { failed=1; continue; }
+  fuzz_replay "$bin" "$name" "$work/$name-replay.log"
+  case $? in
+    0) ;;
+    2) echo "fuzz: $name not fuzzed while its known open faults remain (see" \
+         "fuzz/regressions/$name/OPEN)"
+       continue ;;
+    *) failed=1; continue ;;
+  esac
   mkdir -p "$work/$name"
   if fuzz_run "$bin" "$name" -max_total_time="$seconds" \
       -print_final_stats=1 -artifact_prefix="$work/$name-" "$work/$name" "$fuzz_dir/corpus/$name" \

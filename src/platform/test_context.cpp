@@ -9,6 +9,8 @@ SDL_GLContext g_bareContext = nullptr;
 
 bool platform::CreateBareGLContext(int width, int height) {
   if (g_bareContext) return SDL_GL_MakeCurrent(g_bareWindow, g_bareContext) == 0;
+  // Let a test runner's signals end the process as usual.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);

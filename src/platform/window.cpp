@@ -93,6 +93,9 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   } else {
     SDL_ShowWindow(hwnd->sdl);
     SDL_RaiseWindow(hwnd->sdl);
+    // Showing activates the window; without a display server nothing else
+    // would ever arrive, and the loop renders only after its first message.
+    if (!wasVisible) PostMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
     hwnd->visible = true;
     hwnd->invalid = true;
   }

@@ -44,7 +44,9 @@ void Camera::PlaceBehind(float d, WorldObject* object) {
   position.x = -(p.x + d * g_sinTable[unitsPerTurn + h]);
   position.y = -kEyeHeight;
   position.z = -(p.z + d * g_cosTable[unitsPerTurn + h]);
-  heading = halfTurn - h;
+  // Reduced: an orbit that follows goes on from this heading and reads the tables with it.
+  // A whole turn is a whole 360 degrees after the shift, so the view itself is unchanged.
+  heading = (halfTurn - h) % unitsPerTurn;
 }
 
 void Camera::StandardOrientation() {

@@ -5,24 +5,14 @@
 #include "world/tank.h"
 
 namespace {
-constexpr float kAimLineLength = 30000.0f;
 constexpr float kHoldDistance = 30000.0f;
 constexpr int kGunSector = 40;  // 10 degrees either side, whatever the turning step
-
-constexpr int kSectorBeyondPlus = 0;
-constexpr int kSectorInside = 1;
-constexpr int kSectorBeyondMinus = 2;
 }  // namespace
 
 void Tank::EnemyFrame() {
   Vector3 t;
-  objects->GetPosition(t);
-  const float d = Distance2D(position.x, position.z, t.x, t.z);
-  if (d > viewRange) {
-    // Waiting out of range: not moving, so nothing is ahead of it either.
-    travelDir.x = travelDir.z = 0.0f;
-    return;
-  }
+  float d = 0.0f;
+  if (OutOfView(t, d)) return;
   glPushMatrix();
   MoveTurret(t, d);
   MoveEnemy(t, d);
@@ -34,8 +24,7 @@ void Tank::MoveTurret(Vector3 target, float distance) {
   const int full = turretTurnRate * static_cast<int>(g_frameClock.frameTime);
   const int half = full >> 1;
   const Vector3 p = {position.x, position.y + barrelPivot.y + turretMount.y, position.z};
-  const int h = (heading + turretHeading) % unitsPerTurn;
-  switch (SectorTest(h, kGunSector, p, target)) {
+  switch (SectorTest(GunHeading(), kGunSector, p, target)) {
     case kSectorBeyondPlus:
       turretHeading += half;
       break;
@@ -51,15 +40,8 @@ void Tank::MoveTurret(Vector3 target, float distance) {
   }
   turretHeading %= unitsPerTurn;
 
-  const int e = ElevationTo(distance, p.y, target.y);
-  if (barrelPitch > e + full) {
-    barrelPitch -= full;
-  } else if (barrelPitch < e - full) {
-    barrelPitch += full;
-  } else {
-    barrelPitch = e;
-  }
-  AimLine(p, kAimLineLength, (heading + turretHeading) % unitsPerTurn, barrelPitch);
+  barrelPitch = ElevationStep(barrelPitch, ElevationTo(distance, p.y, target.y), full);
+  GunAimLine(p);
   // Fires whenever reloaded, on target or not.
   FireTankGun();
 }

@@ -71,6 +71,10 @@ void Mover::Steer() {
   } else if (turnCommand == CmdTurnLeft) {
     heading = (heading - turnStep) % unitsPerTurn;
   }
+  SteerPitch();
+}
+
+void Mover::SteerPitch() {
   if (pitchCommand == CmdPitchPlus) {
     pitch = (pitch + turnStep) % unitsPerTurn;
   } else if (pitchCommand == CmdPitchMinus) {
@@ -136,9 +140,9 @@ int Mover::SectorTest(int a, int b, Vector3 from, Vector3 target) const {
   const float bz = from.z + 1000.0f * g_cosTable[iB];
   const float sideB = (from.z - bz) * (target.x - bx) + (bx - from.x) * (target.z - bz);
   const float sideA = (az - from.z) * (target.x - from.x) - (ax - from.x) * (target.z - from.z);
-  if (sideB < 0) return 0;
-  if (sideA < 0) return 2;
-  return 1;
+  if (sideB < 0) return kSectorBeyondPlus;
+  if (sideA < 0) return kSectorBeyondMinus;
+  return kSectorInside;
 }
 
 int Mover::ElevationTo(float d, float y0, float y1) const {

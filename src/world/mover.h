@@ -51,7 +51,12 @@ class Mover {
   float* BuildCosTable() const;
   float* BuildSinTable() const;
 
-  // 0: target beyond a + b, 1: inside the sector a - b ... a + b, 2: beyond a - b.
+  // Pitch by this frame's turnStep according to pitchCommand (part of Steer).
+  void SteerPitch();
+
+  // What SectorTest reports: the target lies beyond a + b (turn by increasing the angle),
+  // inside the sector a - b ... a + b (edges included), or beyond a - b.
+  enum SectorSide { kSectorBeyondPlus = 0, kSectorInside = 1, kSectorBeyondMinus = 2 };
   int SectorTest(int a, int b, Vector3 from, Vector3 target) const;
   int ElevationTo(float d, float y0, float y1) const;
   int BearingTo(Vector3 from, Vector3 target) const;

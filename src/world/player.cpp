@@ -5,7 +5,6 @@
 #include "world/tank.h"
 
 namespace {
-constexpr float kAimLineLength = 30000.0f;
 constexpr float kTargetLimit = 999000.0f;
 }  // namespace
 
@@ -51,7 +50,7 @@ void Tank::FireTankGun() {
   if (!(nextShotTime < lastShotTry)) return;
   nextShotTime = lastShotTry + static_cast<uint32_t>(reloadTime);
   shotAngles.pitch = barrelPitch;
-  shotAngles.heading = (heading + turretHeading) % unitsPerTurn;
+  shotAngles.heading = GunHeading();
   const Vector3 muzzle = {position.x + turretMount.x + barrelPivot.x,
                           position.y + turretMount.y + barrelPivot.y,
                           position.z + turretMount.z + barrelPivot.z};
@@ -66,11 +65,7 @@ void Tank::SteerBody() {
   } else if (turnCommand == CmdTurnLeft) {
     heading = (heading + turnStep) % unitsPerTurn;
   }
-  if (pitchCommand == CmdPitchPlus) {
-    pitch = (pitch + turnStep) % unitsPerTurn;
-  } else if (pitchCommand == CmdPitchMinus) {
-    pitch = (pitch - turnStep) % unitsPerTurn;
-  }
+  SteerPitch();
 }
 
 void Tank::MoveStep(Vector3& candidate) {
@@ -130,14 +125,7 @@ void Tank::SteerTurret() {
 
   // With nothing to aim at the barrel stays where it is.
   if (target) {
-    const int e = ElevationTo(targetDistance, p.y, targetPoint.y);
-    if (barrelPitch > e + full) {
-      barrelPitch -= full;
-    } else if (barrelPitch < e - full) {
-      barrelPitch += full;
-    } else {
-      barrelPitch = e;
-    }
+    barrelPitch = ElevationStep(barrelPitch, ElevationTo(targetDistance, p.y, targetPoint.y), full);
   }
-  AimLine(p, kAimLineLength, (heading + turretHeading) % unitsPerTurn, barrelPitch);
+  GunAimLine(p);
 }

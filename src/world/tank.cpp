@@ -13,6 +13,7 @@ constexpr float kTankRange = 100000.0f;
 constexpr Vector3 kTurretMount = {0.0f, 2000.0f, 0.0f};
 constexpr Vector3 kTankBarrelPivot = {0.0f, 750.0f, 0.0f};
 constexpr float kWreckTurretRise = 2000.0f;  // the turret is blown off the hull
+constexpr float kGunAimLineLength = 30000.0f;
 constexpr int kTankTurnRate = 1;
 
 constexpr int kPlayerHitPoints = 20;
@@ -80,8 +81,18 @@ void Tank::StartTank(int startHitPoints, int startReloadTime, int startTurretTur
   PlaceBoxFace(lastFreeFace, position);
 }
 
-void Tank::GetAngles(AngleTriple& out) {
-  out = {baseYaw, pitch, (heading + turretHeading) % unitsPerTurn};
+void Tank::GetAngles(AngleTriple& out) { out = {baseYaw, pitch, GunHeading()}; }
+
+int Tank::GunHeading() const { return (heading + turretHeading) % unitsPerTurn; }
+
+void Tank::GunAimLine(Vector3 p) { AimLine(p, kGunAimLineLength, GunHeading(), barrelPitch); }
+
+bool Tank::OutOfView(Vector3& target, float& distance) {
+  distance = DistanceToFirst(target);
+  if (distance <= viewRange) return false;
+  // Not moving, so nothing counts as ahead of it either.
+  travelDir.x = travelDir.z = 0.0f;
+  return true;
 }
 
 void Tank::LoadModels() {
@@ -143,12 +154,8 @@ void Tank::DrawTankTurret(float rise) {
 
 void Tank::TankWreckFrame() {
   Vector3 t;
-  objects->GetPosition(t);
-  const float d = Distance2D(position.x, position.z, t.x, t.z);
-  if (d > viewRange) {
-    travelDir.x = travelDir.z = 0.0f;
-    return;
-  }
+  float d = 0.0f;
+  if (OutOfView(t, d)) return;
   glPushMatrix();
   glTranslatef(position.x, position.y, position.z);
   glRotatef(static_cast<float>(heading >> degreeShift), 0.0f, 1.0f, 0.0f);

@@ -20,6 +20,14 @@ class Tank : public Turret {
   void PlayerFrame();
   void ShowFrame();
 
+  // The first object's reference point and planar distance; beyond viewRange the tank
+  // waits where it is, with travelDir zeroed, and true is returned.
+  bool OutOfView(Vector3& target, float& distance);
+  // The turret's absolute heading, within a turn.
+  int GunHeading() const;
+  // The gun's aim line from the barrel pivot p along the turret and the barrel.
+  void GunAimLine(Vector3 p);
+
   void DrawTankModel();
   // The turret and barrel on the body, the turret raised by `rise` above its mount.
   void DrawTankTurret(float rise);

@@ -21,10 +21,6 @@ constexpr float kTurretBarrelPivotY = 1500.0f;
 constexpr float kTurretRange = 100000.0f;
 constexpr float kTurretSpeed = 5.0f;
 constexpr int kTurretTurnRate = 1;
-
-constexpr int kSectorBeyondPlus = 0;
-constexpr int kSectorInside = 1;
-constexpr int kSectorBeyondMinus = 2;
 }  // namespace
 
 Turret::Turret(int kindCode, int mode, Vector3 where) {
@@ -37,9 +33,19 @@ Turret::Turret(int kindCode, int mode, Vector3 where) {
 
 void Turret::RunFrame() {
   Vector3 t;
-  objects->GetPosition(t);
-  const float d = Distance2D(position.x, position.z, t.x, t.z);
+  const float d = DistanceToFirst(t);
   if (d < viewRange) (this->*stateTable[state])(d);
+}
+
+float Turret::DistanceToFirst(Vector3& target) {
+  objects->GetPosition(target);
+  return Distance2D(position.x, position.z, target.x, target.z);
+}
+
+int Turret::ElevationStep(int angle, int elevation, int full) {
+  if (angle > elevation + full) return angle - full;
+  if (angle < elevation - full) return angle + full;
+  return elevation;
 }
 
 void Turret::Start(WorldObject* objectList, Ground* sceneGround, ShellList* shellList) {
@@ -130,14 +136,8 @@ void Turret::MoveTurret(float distance) {
   }
   heading %= unitsPerTurn;
 
-  const int e = ElevationTo(distance, p.y, t.y);
-  if (pitch > e + full) {
-    pitch = (pitch - full) % unitsPerTurn;
-  } else if (pitch < e - full) {
-    pitch = (pitch + full) % unitsPerTurn;
-  } else {
-    pitch = e;
-  }
+  // An elevation lies within a quarter turn, so only a stepped pitch can need reducing.
+  pitch = ElevationStep(pitch, ElevationTo(distance, p.y, t.y), full) % unitsPerTurn;
 
   AimLine(p, kAimLineLength, heading, pitch);
   FireAttempt(p, {baseYaw, pitch, heading});

@@ -25,6 +25,11 @@ class Turret : public Mover {
   virtual void WreckFrame(float distance);
 
   bool TakeHit(Vector3 point);
+  // The first object's reference point into target, and its planar distance from here.
+  float DistanceToFirst(Vector3& target);
+  // A barrel angle one frame on towards an elevation: by a full step while farther than
+  // one, onto it once within one.
+  static int ElevationStep(int angle, int elevation, int full);
   void MoveTurret(float distance);
   void AimLine(Vector3 from, float length, int heading, int elevation);
   void FireAttempt(Vector3 start, AngleTriple angles);

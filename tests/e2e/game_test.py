@@ -7,6 +7,7 @@ from outside, pictures and exit codes checked as a player would see them.
 
 import argparse
 import os
+import shutil
 import sys
 import time
 import traceback
@@ -38,12 +39,19 @@ class Session:
 
     def __init__(self, opts, name, replace=None, remove=(), env=None):
         self.opts, self.name = opts, name
-        self.x = XServer()
+        self.shots = 0
+        if opts.artifacts:
+            shutil.rmtree(os.path.join(opts.artifacts, name), ignore_errors=True)
         data = os.path.join(opts.source, "data")
         self.work = WorkDir(opts.source, replace(data) if replace else None, remove)
-        env = {k: v.format(work=self.work.path) for k, v in (env or {}).items()}
-        self.game = Game(opts.game, self.work, self.x, env)
-        self.shots = 0
+        self.x = XServer()
+        try:
+            env = {k: v.format(work=self.work.path) for k, v in (env or {}).items()}
+            self.game = Game(opts.game, self.work, self.x, env)
+        except BaseException:
+            self.x.close()
+            self.work.close()
+            raise
 
     def close(self):
         self.game.close()
@@ -89,7 +97,8 @@ class Session:
 
     def play_screen(self):
         """Waits for play: the menu gone and the hit-point line shown."""
-        picture = self.wait_for(lambda p: self.menu_state(p) is None and screen.hit_points_shown(p), 15)
+        picture = self.wait_for(
+            lambda p: self.menu_state(p) is None and screen.hit_points_shown(p), 15)
         check(picture, "play did not start")
         return self.keep(picture, "play")
 
@@ -338,6 +347,8 @@ def main(argv):
     if opts.screenshot:
         portrait(opts, opts.screenshot)
         return 0
+    if not opts.cases:
+        parser.error("name the cases to run: %s" % ", ".join(CASES))
     failed = 0
     for name in opts.cases:
         if name not in CASES:
@@ -348,6 +359,10 @@ def main(argv):
         started = time.monotonic()
         try:
             fn(s)
+            # A sanitizer build of the game reports its faults here, and may not
+            # have stopped the case.
+            for mark in ("runtime error:", "AddressSanitizer", "LeakSanitizer"):
+                check(mark not in s.game.stderr(), "the game reported a fault")
             print("PASS %s (%.1f s)" % (name, time.monotonic() - started))
         except Exception:  # noqa: BLE001 - any fault of a case is that case's failure
             failed += 1

@@ -107,7 +107,8 @@ class XServer:
         return "IsViewable" in out
 
     def screenshot(self):
-        return Image.from_ppm(run(["import", "-window", "root", "-depth", "8", "ppm:-"], self.env, timeout=20))
+        return Image.from_ppm(run(["import", "-window", "root", "-depth", "8", "ppm:-"], self.env,
+                                  timeout=20))
 
 
 class WorkDir:
@@ -240,7 +241,8 @@ class Game:
                 gone = wait_until(lambda: wid not in [w for w, _ in self.boxes_showing()], 1)
                 if gone or self.boxes_reported() != shown:
                     break
-            check(gone or self.boxes_reported() != shown, "the box %r did not close on Return" % name)
+            check(gone or self.boxes_reported() != shown,
+                  "the box %r did not close on Return" % name)
         return titles
 
     def boxes_reported(self):
@@ -285,10 +287,6 @@ class Image:
         with open(path, "wb") as f:
             f.write(self.ppm())
 
-    def mean(self):
-        n = self.width * self.height
-        return tuple(sum(self.data[c::3]) / n for c in range(3))
-
     def changed_fraction(self, other, tolerance=24):
         """Share of pixels whose largest channel difference exceeds `tolerance`."""
         check((self.width, self.height) == (other.width, other.height), "sizes differ")
@@ -299,9 +297,6 @@ class Image:
                     or abs(a[i + 2] - b[i + 2]) > tolerance):
                 changed += 1
         return changed / (self.width * self.height)
-
-    def channel(self, c):
-        return list(self.data[c::3])
 
     def grid(self, cols, rows, channels=(0, 1)):
         """Block means of the summed channels on a cols x rows grid: a coarse
@@ -344,5 +339,6 @@ def read_bmp(blob):
     rows = []
     for r in range(height - 1, -1, -1):
         row = blob[offset + r * stride:offset + r * stride + width * 3]
-        rows.append(bytes(v for i in range(0, len(row), 3) for v in (row[i + 2], row[i + 1], row[i])))
+        rows.append(bytes(v for i in range(0, len(row), 3)
+                          for v in (row[i + 2], row[i + 1], row[i])))
     return Image(width, height, b"".join(rows))

@@ -2,13 +2,13 @@
 item, the frame-rate line and the hit points. Every check looks at a region
 and tolerates lighting, filtering and the frame-rate digits changing."""
 
-import math
 import os
 import subprocess
 
 from harness import Image, check, correlation, run
 
-# Where the menu quad lands on the picture (a little inside its edges).
+# Where the menu quad (depth 10000, left of and below the centre) lands on
+# the picture, a little inside its edges.
 MENU_BOX = (44, 306, 198, 116)
 MENU_GRID = (12, 6)
 
@@ -48,8 +48,8 @@ def text_mask(region):
     (red equal to green, no blue) with a little noise. The clouds behind it are
     the same yellow times the cloud picture, so some of them have red equal to
     green too; they come in broad patches, where glyphs are thin strokes. Of
-    the brightness levels that pixels with red equal to green cluster at, the
-    text's is the one whose pixels are mostly stroke edges."""
+    the brightness levels that pixels with red equal to green cluster at, most
+    common first, the text's is the first whose pixels are mostly stroke edges."""
     data, width = region.data, region.width
     level = [None] * (width * region.height)
     histogram = [0] * 256
@@ -170,14 +170,18 @@ def calibrate(label_glyphs):
         seen = glyph_sizes(label_glyphs)
         ex = 96 * sum(w for w, _ in seen) / sum(w for w, _ in big)
         ey = 96 * sum(h for _, h in seen) / sum(h for _, h in big)
-        best = (0.0, (ex, ey))
-        for dx in (-1, -0.5, 0, 0.5, 1):
-            for dy in (-1, -0.5, 0, 0.5, 1):
-                scale = (ex + dx, ey + dy)
-                score = sum(overlap(g, t, reach=1)
-                            for g, t in zip(label_glyphs, rendered(LABEL, scale)))
-                best = max(best, (score, scale))
-        _scale[key] = best[1]
+        scales = [(ex + dx, ey + dy) for dx in (-1, -0.5, 0, 0.5, 1)
+                  for dy in (-1, -0.5, 0, 0.5, 1)]
+        # One ImageMagick run for every candidate scale.
+        args = []
+        for scale in scales:
+            args += ["-density", "%.2fx%.2f" % scale, "-pointsize", "72"]
+            args += ["label:" + c for c in LABEL]
+        shapes = render(args, len(scales) * len(LABEL), int(3 * max(ex, ey)) + 14)
+        scores = [sum(overlap(g, t, reach=1) for g, t in
+                      zip(label_glyphs, shapes[n * len(LABEL):(n + 1) * len(LABEL)]))
+                  for n in range(len(scales))]
+        _scale[key] = scales[scores.index(max(scores))]
     return _scale[key]
 
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,11 @@ TEST_F(BitmapFontTest, PrintFFormatsLikeTheStandardPrintAndBoundsItsText) {
   BitmapFont::PrintF(font->listBase, " %5d", 20);
   glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
   EXPECT_FLOAT_EQ(pos[0] - 100.0f, Advance("    20"));
+  // The rate of two ticks in one millisecond.
+  glRasterPos2i(100, 100);
+  BitmapFont::PrintF(font->listBase, " %5.3f", static_cast<double>(INFINITY));
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+  EXPECT_FLOAT_EQ(pos[0] - 100.0f, Advance("   inf"));
 
   // A text longer than the buffer is cut at 1023 bytes.
   const std::string longText(5000, 'i');

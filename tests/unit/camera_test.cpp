@@ -83,6 +83,9 @@ TEST_F(CameraTest, TargetViewsSitAtFixedHeightsWhateverTheTargetHeight) {
       {1, {0, 7000, 0}, 0, 0, {0, -5000, 13000}, 720, {0, 5000, -13000}, {0, 0, 1}},
       // A tank is followed by its gun, not its hull.
       {1, {100, 0, 200}, 200, 160, {13000 - 100, -5000, -200}, 360, {-12900, 5000, 200}, {1, 0, 0}},
+      // A heading past a half turn to the right: 720 + 1000 is kept within a turn.
+      {1, {0, 0, 0}, -1000, 0, {12216.0f, -5000, -4446.26f}, 280, {-12216.0f, 5000, 4446.26f},
+       {0.93969f, 0, -0.34202f}},
       // Over the target.
       {0, {0, 0, 0}, 0, 0, {0, -5000, 0}, 720, {0, 5000, 0}, {0, 0, 1}},
       {0, {3000, -900, 4000}, 0, 0, {-3000, -5000, -4000}, 720, {3000, 5000, 4000}, {0, 0, 1}},
@@ -164,15 +167,29 @@ TEST_F(CameraTest, OrbitHeadingWrapsWithinATurn) {
 }
 
 TEST_F(CameraTest, OrbitGoesOnFromTheChaseHeading) {
-  target.heading = 100;
+  struct Case {
+    int targetHeading;
+    int chaseHeading, orbitHeading;
+    Vector3 orbitEye;  // placed from the chase heading, before the orbit advanced it
+  };
+  const Case cases[] = {
+      {100, 620, 622, {15000 * 0.42262f, 4000, 15000 * -0.90631f}},
+      // The chase heading 1720 would index past the end of the tables in the orbit.
+      {-1000, 280, 282, {15000 * 0.93969f, 4000, 15000 * 0.34202f}},
+  };
   camera.SetTarget(&target);
-  camera.viewMode = 1;
-  Apply();
-  EXPECT_EQ(camera.heading, 620);
-  camera.viewMode = 4;
-  world_setup::SetClock(1000, 20);
-  Apply();
-  EXPECT_EQ(camera.heading, 622);
+  for (const Case& c : cases) {
+    target.heading = c.targetHeading;
+    camera.viewMode = 1;
+    world_setup::SetClock(1000, 16);
+    Apply();
+    EXPECT_EQ(camera.heading, c.chaseHeading);
+    camera.viewMode = 4;
+    world_setup::SetClock(1000, 20);
+    const View v = Apply();
+    EXPECT_EQ(camera.heading, c.orbitHeading);
+    ExpectNear(v.eye, c.orbitEye, 1.0f, "orbit eye");
+  }
 }
 
 TEST_F(CameraTest, FreeViewObeysItsOwnQueue) {

@@ -99,7 +99,7 @@ TEST(DataChecker, PassesTheCommittedTreeWithoutAReaderComplaint) {
 TEST(DataChecker, NamesTheFaultyFaceAndOnlyThatFace) {
   struct Case {
     const char* fixture;
-    const char* replace;  // in the sound fixture, first occurrence after face 1's label
+    const char* replace;  // in the good fixture, first occurrence after face 1's label
     const char* with;
     const char* expected;
   };
@@ -150,7 +150,7 @@ TEST(DataChecker, ExecutableReportsABrokenTreeAndExitsNonZero) {
     const char* expected;  // empty: the tree must pass
   };
   const Case cases[] = {
-      {"sound", [](const fs::path&) {}, ""},
+      {"untouched", [](const fs::path&) {}, ""},
       {"tilted",
        [](const fs::path& root) {
          fs::copy_file(kFixtures + "/tilted_vertex.txt", root / "obj/grd/grd1.txt",

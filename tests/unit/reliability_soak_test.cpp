@@ -203,10 +203,47 @@ class Player {
       return;
     }
     std::uniform_int_distribution<int> pick(0, 99);
-    if (pick(rng_) < 4) Hold(&drive_, Choose({0u, VK_UP, VK_UP, VK_DOWN}));
-    if (pick(rng_) < 5) Hold(&turn_, Choose({0u, 0u, VK_LEFT, VK_RIGHT}));
+    // Spans of hunting the nearest enemy, so that fights (and game overs) happen, and spans
+    // of wandering, so that walls and odd angles are met too.
+    if (frame >= nextMood_) {
+      hunting_ = pick(rng_) < 75;
+      nextMood_ = frame + 200 + pick(rng_) * 20;
+    }
+    if (hunting_ && frame % 8 == 0) {
+      Hunt(pick(rng_));
+    } else if (!hunting_) {
+      if (pick(rng_) < 4) Hold(&drive_, Choose({0u, VK_UP, VK_UP, VK_DOWN}));
+      if (pick(rng_) < 5) Hold(&turn_, Choose({0u, 0u, VK_LEFT, VK_RIGHT}));
+    }
     if (pick(rng_) < 3) Hold(&turret_, Choose({0u, VK_PRIOR, VK_HOME}));
-    if (pick(rng_) < 6) reliability::PressKey(VK_SPACE);
+    if (pick(rng_) < 4) reliability::PressKey(VK_SPACE);
+  }
+
+  // Turns the hull towards the nearest live enemy (turning left raises the heading), drives
+  // up to it and fires when it lies ahead.
+  void Hunt(int dice) {
+    WorldObject* self = g_app->playObjects;
+    WorldObject* target = nullptr;
+    float best = 0;
+    for (WorldObject* o = self->next; o; o = o->next) {
+      if (o->state != 0) continue;
+      const float d = Distance2D(self->position.x, self->position.z, o->position.x, o->position.z);
+      if (!target || d < best) target = o, best = d;
+    }
+    if (!target) return Hold(&turn_, VK_LEFT);
+    const double bearing = std::atan2(target->position.x - self->position.x,
+                                      target->position.z - self->position.z) *
+                           720.0 / 3.14159265358979;
+    int diff = static_cast<int>(bearing) - self->heading;
+    diff = ((diff % 1440) + 1440 + 720) % 1440 - 720;
+    SetHeld(&turn_, diff > 12 ? VK_LEFT : diff < -12 ? VK_RIGHT : 0u);
+    SetHeld(&drive_, best > 25000 || dice < 10 ? VK_UP : 0u);
+    if (std::abs(diff) < 40 && dice < 30) reliability::PressKey(VK_SPACE);
+  }
+
+  // Holds `key` unless it is held already.
+  void SetHeld(UINT* held, UINT key) {
+    if (*held != key) Hold(held, key);
   }
 
   void GameOver(long frame) {
@@ -255,6 +292,8 @@ class Player {
   long gameOverSince_ = -1;
   long nextTitleKey_ = 5;
   UINT drive_ = 0, turn_ = 0, turret_ = 0;
+  bool hunting_ = false;
+  long nextMood_ = 0;
 };
 
 TEST(ReliabilitySoak, PlaysForLongWithoutFaultsOrGrowthBeyondShells) {

@@ -22,6 +22,7 @@ constexpr double kProbeBand = 500;       // ... give or take this much
 constexpr double kFloorClearance = 100;  // an up-facing ground face lower than this
                                          // fights the base plane for depth
 constexpr double kBasePlaneSize = 500000;
+constexpr double kPi = 3.14159265358979323846;
 
 struct V3 {
   double x, y, z;
@@ -95,8 +96,9 @@ void FreeGroups(FaceGroup* groups, int32_t groupCount) {
   delete[] groups;
 }
 
-// Rounding slack for a value computed from numbers of this size read as floats.
-double Slack(double scale) { return 1e-5 * std::fmax(1.0, scale); }
+// Rounding slack for a value computed from numbers of this size read as floats: a few
+// float steps of the largest of them.
+double Slack(double scale) { return 4e-6 * std::fmax(1.0, scale); }
 
 void CheckFace(const Face& face, int perFace, bool isGround, const std::string& where,
                Report& report) {
@@ -112,7 +114,7 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
     scale = std::fmax(
         scale, std::fmax(std::fabs(p[k].x), std::fmax(std::fabs(p[k].y), std::fabs(p[k].z))));
   }
-  const double slack = Slack(scale) * 4;
+  const double slack = Slack(scale);
   V3 normal = FromArray(face.normal);
   if (std::fabs(Length(normal) - 1) > 1e-3) {
     report.Fault(where, "normal has length " + Num(Length(normal)) + ", not 1");
@@ -193,7 +195,7 @@ void CheckFace(const Face& face, int perFace, bool isGround, const std::string& 
   double horizontal = std::hypot(normal.x, normal.z);
   if (horizontal > 0.01) {
     int expected =
-        Wrap(static_cast<int>(std::lround(std::atan2(-normal.x, -normal.z) * 720 / M_PI)));
+        Wrap(static_cast<int>(std::lround(std::atan2(-normal.x, -normal.z) * 720 / kPi)));
     auto near = [](int a, int b) { return std::abs(Wrap(a - b)) <= 2; };
     if (!near(face.wallHeading, expected)) {
       report.Fault(where, "wall heading " + std::to_string(face.wallHeading) +

@@ -83,10 +83,11 @@ FaceFields ComputeFaceFields(const std::vector<Vertex>& vertices) {
   f.planeOffset = Clean(offset / p.size());
 
   // The bounding radius must hold under the game's approximate distance, which never
-  // comes out below the true one; whole units, rounded up.
+  // comes out below the true one; whole units, with one to spare for the game's float
+  // arithmetic.
   double radius = 0;
   for (const Vec3& q : p) radius = std::max(radius, ApproxDistance(cf, q));
-  f.radius = static_cast<float>(std::ceil(radius + 1e-3));
+  f.radius = static_cast<float>(std::ceil(radius) + 1);
 
   for (int e = 0; e < 4; ++e) {
     const Vec3& a = p[e % p.size()];

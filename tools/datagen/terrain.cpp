@@ -14,7 +14,7 @@ namespace {
 // the margin that needs.
 constexpr double kFloorY = 150;
 constexpr double kTextureRepeat = 8000;  // world units per copy of the ground picture
-constexpr double kFloorTile = 40000;
+constexpr double kFloorTile = 46000;
 constexpr double kTopTile = 20000;
 // Where the ground picture holds bare rock: s and t of its lower left corner, and its
 // side, in texture coordinates (pixels 64 .. 128 from the picture's top left).
@@ -136,6 +136,8 @@ std::vector<MeshFace> BuildPlayGround() {
       {330000, 360000, 16000, 6000, 3000},
       {420000, 290000, 6000, 16000, 3000},
       {320000, 210000, 12000, 12000, 5000},
+      {370000, 205000, 14000, 4000, 4000},
+      {445000, 200000, 4000, 12000, 3000},
       {400000, 160000, 22000, 4000, 4000},
       {335000, 125000, 6000, 14000, 4000},
       {440000, 440000, 10000, 10000, 3000},
