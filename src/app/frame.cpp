@@ -30,7 +30,8 @@ struct CachedAspect {
   }
 };
 
-// Steps 1-6: everything up to the plain perspective, which stays current.
+// The start of every frame, up to the plain perspective that stays current
+// while the HUD, the sky and the menu are placed.
 void BeginFrame(CachedAspect& aspect, float farDistance) {
   glPushMatrix();
   glShadeModel(GL_SMOOTH);

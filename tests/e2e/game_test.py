@@ -3,6 +3,7 @@
 from outside, pictures and exit codes checked as a player would see them.
 
     game_test.py --game BIN --source REPO [--artifacts DIR] CASE...
+    game_test.py --game BIN --source REPO --screenshot FILE.png
 """
 
 import argparse
@@ -39,9 +40,10 @@ class Session:
 
     def __init__(self, opts, name, replace=None, remove=(), env=None):
         self.opts, self.name = opts, name
-        self.shots = 0
-        if opts.artifacts:
-            shutil.rmtree(os.path.join(opts.artifacts, name), ignore_errors=True)
+        self.kept = []
+        for root in (opts.artifacts, opts.failure_artifacts):
+            if root:
+                shutil.rmtree(os.path.join(root, name), ignore_errors=True)
         data = os.path.join(opts.source, "data")
         self.work = WorkDir(opts.source, replace(data) if replace else None, remove)
         self.x = XServer()
@@ -59,13 +61,21 @@ class Session:
         self.x.close()
 
     def keep(self, image, label):
-        """Saves a picture for a person to look at (and for the README's screenshot)."""
+        """Keeps a picture for a person to look at: saved at once with
+        --artifacts, or only when the case fails with --failure-artifacts."""
+        self.kept.append((label, image))
         if self.opts.artifacts:
-            folder = os.path.join(self.opts.artifacts, self.name)
-            os.makedirs(folder, exist_ok=True)
-            self.shots += 1
-            image.save_ppm(os.path.join(folder, "%02d-%s.ppm" % (self.shots, label)))
+            self.save(self.opts.artifacts, len(self.kept), label, image)
         return image
+
+    def save(self, root, number, label, image):
+        folder = os.path.join(root, self.name)
+        os.makedirs(folder, exist_ok=True)
+        image.save_ppm(os.path.join(folder, "%02d-%s.ppm" % (number, label)))
+
+    def save_all(self, root):
+        for number, (label, image) in enumerate(self.kept, 1):
+            self.save(root, number, label, image)
 
     def settle(self, label, seconds=0.4):
         time.sleep(seconds)
@@ -156,7 +166,7 @@ def player_alone(data):
 
 
 def turrets_around_player(data):
-    """The play list with a row of turrets a short shot ahead of the player."""
+    """The play list with a row of turrets ahead of the player, well in range."""
     title, entries = object_list(data)
     label, _, x, y, z = [e for e in entries if e[1] == 0][-1]
     turret_y = next((e[3] for e in entries if e[1] == 2), y)
@@ -211,6 +221,7 @@ def drive_and_fire(s):
     check(stopped < screen.STILL, "the picture changes again after stopping: %.3f" % stopped)
 
     sound_file = os.path.join(s.work.path, "sound.raw")
+    check(os.path.exists(sound_file), "no sound device was opened: the disk driver wrote nothing")
     heard = listen.read_output(sound_file)
     check(len(heard) > listen.OUTPUT_RATE // 2, "the disk audio output hardly grows: %d samples"
           % len(heard))
@@ -339,7 +350,8 @@ def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
     parser.add_argument("--source", required=True)
-    parser.add_argument("--artifacts")
+    parser.add_argument("--artifacts", help="save every picture taken under this folder")
+    parser.add_argument("--failure-artifacts", help="save the pictures of failed cases here")
     parser.add_argument("--screenshot", help="save a picture of play here instead")
     parser.add_argument("cases", nargs="*")
     opts = parser.parse_args(argv)
@@ -368,6 +380,13 @@ def main(argv):
             failed += 1
             traceback.print_exc()
             print("game stderr:\n" + s.game.stderr())
+            if opts.failure_artifacts:
+                try:
+                    s.kept.append(("at-failure", s.game.shot()))
+                except Exception:  # noqa: BLE001 - the server may be gone; keep the rest
+                    pass
+                s.save_all(opts.failure_artifacts)
+                print("pictures in %s" % os.path.join(opts.failure_artifacts, name))
             print("FAIL %s" % name)
         finally:
             s.close()

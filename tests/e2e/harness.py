@@ -45,13 +45,15 @@ def wait_until(predicate, timeout, interval=0.05):
 
 class XServer:
     """An Xvfb of our own, so that parallel tests never see each other's windows.
-    Display numbers are claimed with a lock of ours first: Xvfb's own choice
-    (-displayfd alone) can hand two servers started together the same number."""
+    Display numbers are claimed with a lock of ours before Xvfb is asked for
+    one, so that cases started together never race for the same number."""
 
     def __init__(self):
         first = 200 + os.getpid() % 500
+        locks = os.path.join(tempfile.gettempdir(), "tobrin-e2e-displays")
+        os.makedirs(locks, exist_ok=True)
         for number in list(range(first, 800)) + list(range(200, first)):
-            lock = open(os.path.join(tempfile.gettempdir(), "tobrin-e2e-X%d.lock" % number), "w")
+            lock = open(os.path.join(locks, "X%d.lock" % number), "w")
             try:
                 fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
             except OSError:

@@ -6,10 +6,11 @@
 #include <cmath>
 
 #include "fixtures/world/world_setup.h"
-#include "support/gl_context.h"
 #include "world/tank.h"
 
 namespace {
+
+using world_setup::ExpectNear;
 
 struct View {
   Vector3 eye;
@@ -29,12 +30,12 @@ View ViewOf(const float m[16]) {
   return v;
 }
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public world_setup::WorldTest {
  protected:
-  static void SetUpTestSuite() { world_setup::BuildTables(); }
+  CameraTest() : WorldTest(1000, 16) {}
   void SetUp() override {
-    if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
-    world_setup::SetClock(1000, 16);
+    WorldTest::SetUp();
+    if (IsSkipped()) return;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
   }
@@ -53,12 +54,6 @@ class CameraTest : public ::testing::Test {
   Camera camera;
   Tank target{0, 1, {0.0f, 0.0f, 0.0f}};
 };
-
-void ExpectNear(Vector3 got, Vector3 want, float tolerance, const char* what) {
-  EXPECT_NEAR(got.x, want.x, tolerance) << what;
-  EXPECT_NEAR(got.y, want.y, tolerance) << what;
-  EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
 
 TEST_F(CameraTest, ConstructorStartsInOrbitBelowTheOrigin) {
   EXPECT_EQ(camera.viewMode, 3);
@@ -84,7 +79,13 @@ TEST_F(CameraTest, TargetViewsSitAtFixedHeightsWhateverTheTargetHeight) {
       // A tank is followed by its gun, not its hull.
       {1, {100, 0, 200}, 200, 160, {13000 - 100, -5000, -200}, 360, {-12900, 5000, 200}, {1, 0, 0}},
       // A heading past a half turn to the right: 720 + 1000 is kept within a turn.
-      {1, {0, 0, 0}, -1000, 0, {12216.0f, -5000, -4446.26f}, 280, {-12216.0f, 5000, 4446.26f},
+      {1,
+       {0, 0, 0},
+       -1000,
+       0,
+       {12216.0f, -5000, -4446.26f},
+       280,
+       {-12216.0f, 5000, 4446.26f},
        {0.93969f, 0, -0.34202f}},
       // Over the target.
       {0, {0, 0, 0}, 0, 0, {0, -5000, 0}, 720, {0, 5000, 0}, {0, 0, 1}},

@@ -6,15 +6,16 @@
 #include <cmath>
 #include <memory>
 
-#include "fixtures/combat/combat_setup.h"
+#include "fixtures/world/gl_capture.h"
+#include "fixtures/world/world_setup.h"
 #include "world/ground.h"
 #include "world/tank.h"
 
 namespace {
 
-using combat::SetClock;
+using world_setup::SetClock;
 
-class CollisionTest : public combat::WorldTest {};
+class CollisionTest : public world_setup::CombatTest {};
 
 // The box face placed by the body transform must be the model transform alone,
 // whatever view the caller has on the model-view stack.
@@ -25,7 +26,7 @@ TEST_F(CollisionTest, PlacedBoxFaceMatchesTheBodyTransformWithAViewOnTheStack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.baseYaw << " " << c.pitch << " " << c.heading);
     Tank tank(1, 0, {0.0f, 0.0f, 0.0f});
-    tank.boxGroups = combat::MakeBox();
+    tank.boxGroups = world_setup::MakeBox();
     tank.boxGroupCount = 1;
     tank.baseYaw = c.baseYaw;
     tank.pitch = c.pitch;
@@ -96,10 +97,10 @@ class WallTest : public CollisionTest {
     tank_ = std::make_unique<Tank>(0, 1, Vector3{0.0f, 0.0f, 0.0f});
     tank_->heading = heading;
     float front = -1e9f;
-    combat::Equip(*tank_, false, nullptr, nullptr, nullptr);
+    world_setup::Equip(*tank_, false, nullptr, nullptr, nullptr);
     for (int k = 0; k < 4; ++k) front = std::max(front, tank_->lastFreeFace.vertices[k].z);
     wall_ = front + 30.0f;
-    ground_.reset(combat::MakeGround({combat::MakeWall(
+    ground_.reset(world_setup::MakeGround({world_setup::MakeWall(
         {{0.0f, 0.0f, -1.0f}, wall_, {0.0f, 2000.0f, wall_}, 0, kSlidePlus, kSlideMinus})}));
     tank_->ground = ground_.get();
     tank_->objects = tank_.get();
@@ -146,6 +147,27 @@ TEST_F(WallTest, BackingAwayFromAWallFreesTheTank) {
   EXPECT_LT(front, wall_ - 90.0f) << "the free placement follows the tank";
 }
 
+// The probe is drawn in the caller's matrix, at the candidate placement, blocked or not.
+TEST_F(WallTest, TheTestedFaceIsDrawnAtTheCandidateWhetherOrNotAWallIsCrossed) {
+  const float s = 100.0f * std::sin(50 * 3.14159265f / 720),
+              c = 100.0f * std::cos(50 * 3.14159265f / 720);
+  struct Case {
+    int move;
+    Vector3 candidate;
+    bool blocked;
+  } cases[] = {{CmdForward, {s, 2000.0f, c}, true}, {CmdBackward, {-s, 2000.0f, -c}, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.move);
+    Place(50);
+    tank_->moveCommand = k.move;
+    const auto drawn = world_capture::Capture([this] { tank_->PlayerFrame(); });
+    EXPECT_EQ(tank_->position.z == 0.0f, k.blocked);
+    const auto faces = world_capture::PolygonsAt(drawn, 2000.0f);
+    ASSERT_FALSE(faces.empty());
+    world_setup::ExpectNear(world_capture::BoundsCentre(faces), k.candidate, "tested face");
+  }
+}
+
 TEST_F(WallTest, ATankWithoutAUsableBoxFaceIsNeverStoppedByWalls) {
   struct Case {
     const char* what;
@@ -154,7 +176,7 @@ TEST_F(WallTest, ATankWithoutAUsableBoxFaceIsNeverStoppedByWalls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Place(0);
-    tank_->boxGroups = c.corners ? combat::MakeBox(c.corners) : nullptr;
+    tank_->boxGroups = c.corners ? world_setup::MakeBox(c.corners) : nullptr;
     tank_->boxGroupCount = c.corners ? 1 : 0;
     EXPECT_FALSE(tank_->WallTest({0.0f, 0.0f, 1000.0f}));
     tank_->moveCommand = CmdForward;
@@ -198,7 +220,7 @@ TEST_F(CollisionTest, ObstructedOnlyByALiveNonPlayerObjectCloseAheadAlongTravel)
       other = std::make_unique<Tank>(c.kind, c.kind == 0 ? 1 : 0, c.foot);
     }
     other->state = c.state;
-    self.objects = combat::Link({other.get(), &self});
+    self.objects = world_setup::Link({other.get(), &self});
     self.travelDir = c.travel;
     EXPECT_EQ(self.IsObstructed(), c.obstructed);
   }
@@ -206,7 +228,7 @@ TEST_F(CollisionTest, ObstructedOnlyByALiveNonPlayerObjectCloseAheadAlongTravel)
 
 TEST_F(CollisionTest, ATankAloneInItsListIsNeverObstructed) {
   Tank self(1, 0, {0.0f, 0.0f, 0.0f});
-  self.objects = combat::Link({&self});
+  self.objects = world_setup::Link({&self});
   self.travelDir = {1.0f, 0.0f, 0.0f};
   EXPECT_FALSE(self.IsObstructed());
 }

@@ -3,31 +3,24 @@
 #include <cmath>
 #include <memory>
 
-#include "fixtures/combat/combat_setup.h"
+#include "fixtures/world/world_setup.h"
 #include "world/shell.h"
 #include "world/tank.h"
 
 namespace {
 
-using combat::SetClock;
-
-int CountShells(const ShellList& list) {
-  int n = 0;
-  for (const Shell* s = list.head; s; s = s->next) ++n;
-  return n;
-}
+using world_setup::CountShells;
+using world_setup::SetClock;
 
 // The player's tank first in the list, then one enemy tank at the origin facing +z.
-class EnemyTest : public combat::WorldTest {
+class EnemyTest : public world_setup::ArenaTest {
  protected:
   void SetUp() override {
-    combat::WorldTest::SetUp();
+    ArenaTest::SetUp();
     if (IsSkipped()) return;
-    ground_.reset(combat::MakeGround({}));
-    list_ = combat::Link({&player_, &enemy_});
-    shells_.SetWorld(ground_.get(), list_);
-    combat::Equip(player_, false, list_, ground_.get(), &shells_);
-    combat::Equip(enemy_, true, list_, ground_.get(), &shells_);
+    list_ = world_setup::Link({&player_, &enemy_});
+    Arm(list_);
+    world_setup::Equip(enemy_, true, list_, ground_.get(), &shells_);
   }
   // Puts the player's tank at planar distance d along the bearing (angle units) from the enemy.
   void PlacePlayer(float d, double bearing) {
@@ -35,15 +28,19 @@ class EnemyTest : public combat::WorldTest {
     player_.position = {static_cast<float>(d * std::sin(a)), 0.0f,
                         static_cast<float>(d * std::cos(a))};
   }
+  // The enemy back at the origin facing +z, its gun at turretHeading; the player 50000 away.
+  void Restart(int turretHeading, double bearing) {
+    enemy_.position = {0.0f, 0.0f, 0.0f};
+    enemy_.heading = 0;
+    enemy_.turretHeading = turretHeading;
+    PlacePlayer(50000.0f, bearing);
+  }
   void Frame(uint32_t now, uint32_t frame = 20) {
     SetClock(now, frame);
     enemy_.EnemyFrame();
   }
-  Tank player_{0, 1, {0.0f, 0.0f, 0.0f}};
   EnemyTank enemy_{1, 0, {0.0f, 0.0f, 0.0f}};
   WorldObject* list_ = nullptr;
-  std::unique_ptr<Ground> ground_;
-  ShellList shells_;
 };
 
 TEST_F(EnemyTest, ActsUpToExactlyTheViewRangeAndWaitsBeyondIt) {
@@ -116,10 +113,7 @@ TEST_F(EnemyTest, TwentyMillisecondFramesGiveHalfStepsOfTenForTheBodyAndFortyFor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bearing);
-    enemy_.position = {0.0f, 0.0f, 0.0f};
-    enemy_.heading = 0;
-    enemy_.turretHeading = 0;
-    PlacePlayer(50000.0f, c.bearing);
+    Restart(0, c.bearing);
     Frame(10000);
     EXPECT_EQ(enemy_.heading, c.heading);
     EXPECT_NEAR(enemy_.position.z, c.advance, 0.01f);
@@ -134,10 +128,7 @@ TEST_F(EnemyTest, OneMillisecondFramesNeverAdvanceUnlessExactlyOnTheHeading) {
   } cases[] = {{0, 7.0f}, {1, 0.0f}, {-1, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bearing);
-    enemy_.position = {0.0f, 0.0f, 0.0f};
-    enemy_.heading = 0;
-    enemy_.turretHeading = 300;
-    PlacePlayer(50000.0f, c.bearing);
+    Restart(300, c.bearing);
     for (int i = 0; i < 3; ++i) {
       Frame(10000 + i, 1);
       EXPECT_EQ(enemy_.heading, 0);
@@ -149,8 +140,8 @@ TEST_F(EnemyTest, OneMillisecondFramesNeverAdvanceUnlessExactlyOnTheHeading) {
 
 TEST_F(EnemyTest, OfTwoEnemiesInARowTheRearOneStopsUntilTheFrontOneIsAWreck) {
   EnemyTank front{1, 0, {0.0f, 0.0f, 5000.0f}};
-  list_ = combat::Link({&player_, &enemy_, &front});
-  combat::Equip(front, true, list_, ground_.get(), &shells_);
+  list_ = world_setup::Link({&player_, &enemy_, &front});
+  world_setup::Equip(front, true, list_, ground_.get(), &shells_);
   enemy_.objects = list_;
   player_.position = {0.0f, 0.0f, 60000.0f};
   SetClock(10000, 20);

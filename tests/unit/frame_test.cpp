@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -54,6 +55,17 @@ int CountDifferent(const Picture& a, const Picture& b, Box box) {
   return n;
 }
 
+// The smallest box holding every pixel that differs.
+Box Ink(const Picture& a, const Picture& b, Box within) {
+  Box ink{within.x1, within.y1, within.x0, within.y0};
+  for (int y = within.y0; y <= within.y1; ++y)
+    for (int x = within.x0; x <= within.x1; ++x)
+      if (CountDifferent(a, b, {x, y, x, y}) != 0) {
+        ink = {std::min(ink.x0, x), std::min(ink.y0, y), std::max(ink.x1, x), std::max(ink.y1, y)};
+      }
+  return ink;
+}
+
 // Where the HUD lines fall: the label about 33 px from the left, 55 px from the top;
 // the rate from about 196 px; the hit points about 41 px lower.
 constexpr Box kLabel{30, 40, 110, 62};
@@ -102,6 +114,10 @@ TEST_F(FrameTest, TitleShowsSkyMenuAndTheRateLineButNoHitPoints) {
 
   EXPECT_GT(CountDifferent(with, without, kLabel), 40);
   EXPECT_GT(CountDifferent(with, without, kRate), 40);
+  // The label starts about 33 px from the left; its baseline is about 55 px down.
+  const Box label = Ink(with, without, {0, 0, 150, 150});
+  EXPECT_NEAR(label.x0, 33, 4);
+  EXPECT_NEAR(label.y1, 55, 3);
   EXPECT_EQ(CountDifferent(with, without, kHitPoints), 0);
   EXPECT_EQ(CountDifferent(with, without, kUnderLabel), 0);
   EXPECT_EQ(CountDifferent(with, without, kFarRight), 0);
@@ -134,6 +150,11 @@ TEST_F(FrameTest, PlayShowsTheHitPointsBelowTheRateAndNoMenu) {
   EXPECT_GT(CountDifferent(with, without, kRate), 40);
   EXPECT_GT(CountDifferent(with, without, kHitPoints), 20);
   EXPECT_EQ(CountDifferent(with, without, kUnderLabel), 0);
+  // The hit points sit about 41 px under the rate; the two lines do not touch.
+  const Box rate = Ink(with, without, kRate);
+  const Box hits = Ink(with, without, kHitPoints);
+  EXPECT_NEAR(hits.y1 - rate.y1, 41, 3);
+  EXPECT_GT(hits.y0, rate.y1);
 
   const Pixel p = with.At(kMenuX, kMenuY);
   EXPECT_FALSE(p.r > 60 && p.g < p.r / 4) << "menu's red half in play";

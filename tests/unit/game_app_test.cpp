@@ -216,6 +216,30 @@ TEST_F(GameAppTest, TheFontIsDeletedWithTheApplication) {
   WindowProc(g_hWnd, WM_KEYUP, VK_RETURN, 0);
 }
 
+// Keys from the keyboard layer through the queue and the window procedure.
+TEST_F(GameAppTest, KeyboardKeysReachTheModesThroughTheWindowProcedure) {
+  auto press = [](const char* key, unsigned flags) {
+    ASSERT_TRUE(platform::PushKeyEvent(g_hWnd, key, true, flags)) << key;
+    ASSERT_TRUE(platform::PushKeyEvent(g_hWnd, key, false, flags)) << key;
+    MSG msg;
+    for (int spins = 0; spins < 20; ++spins)
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+  };
+  press("Keypad 2", 0);  // Num Lock off: the down arrow
+  EXPECT_EQ(app().menuSelection, 0);
+  press("Keypad 2", platform::kKeyNumLock);  // on: numpad 2, a menu key as well
+  EXPECT_EQ(app().menuSelection, 1);
+  press("Return", 0);
+  ASSERT_TRUE(app().onDraw == &GameApp::DrawPlay);
+  DrainQueue();
+  press("Keypad 8", platform::kKeyNumLock);
+  press("Space", 0);
+  EXPECT_EQ(DrainQueue(), (std::vector<int>{CmdForward, CmdStopMove, CmdFire}));
+}
+
 // An object list without a first object ends the game with a box naming the file.
 class EmptyListTest : public ::testing::Test {};
 

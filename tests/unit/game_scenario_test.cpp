@@ -1,15 +1,12 @@
 // The whole application on a small scene: the player's tank stands between two turrets
 // that shoot it to pieces, the game-over mode follows in that frame, and Enter starts over.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <string>
 
 #include "app/frame_clock.h"
 #include "app/game_app.h"
 #include "app/globals.h"
 #include "app/win_main.h"
-#include "fixtures/combat/combat_setup.h"
+#include "fixtures/world/world_setup.h"
 #include "platform/win.h"
 #include "support/message_boxes.h"
 #include "world/shell.h"
@@ -20,39 +17,18 @@ namespace {
 DWORD g_now = 0;
 DWORD Now() { return g_now; }
 
-class WorkingDir {
- public:
-  explicit WorkingDir(const std::string& dir) {
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) previous_ = buf;
-    ok_ = chdir(dir.c_str()) == 0;
-  }
-  ~WorkingDir() {
-    if (!previous_.empty() && chdir(previous_.c_str()) != 0) previous_.clear();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::string previous_;
-  bool ok_ = false;
-};
-
 // Keys arrive as the window's key messages do.
 void Press(UINT key) {
   WindowProc(g_hWnd, WM_KEYDOWN, key, 0);
   WindowProc(g_hWnd, WM_KEYUP, key, 0);
 }
 
-int CountShells(const ShellList* list) {
-  int n = 0;
-  for (const Shell* s = list ? list->head : nullptr; s; s = s->next) ++n;
-  return n;
-}
+using world_setup::CountShells;
 
 TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
   testing_boxes::Scope boxes;  // the fixture has no textures: their boxes are recorded
-  WorkingDir dir(std::string(TOBRIN_SOURCE_DIR) + "/tests/fixtures/combat/game");
+  world_setup::WorkingDir dir(world_setup::GameDir());
   ASSERT_TRUE(dir.ok());
   g_now = 100000;
   platform::SetClockHook(Now);
@@ -92,7 +68,8 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   }
   // Twenty hits from two guns reloading every 1500 ms take several seconds.
   EXPECT_GT(frames * 20, 10 * 1500);
-  const int shellsFired = CountShells(app.shellList);
+  ASSERT_NE(app.shellList, nullptr);
+  const int shellsFired = CountShells(*app.shellList);
   EXPECT_GE(shellsFired, 20);
 
   // Game over: the shells freeze; Enter builds a new scene.
@@ -114,7 +91,8 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   EXPECT_NE(app.playObjects, player);
   EXPECT_EQ(app.playObjects->hitPoints, 20);
   EXPECT_EQ(app.playObjects->state, 0);
-  EXPECT_EQ(CountShells(app.shellList), 0);
+  ASSERT_NE(app.shellList, nullptr);
+  EXPECT_EQ(CountShells(*app.shellList), 0);
   g_now += 20;
   app.DrawFrame();
   EXPECT_EQ(app.playObjects->state, 0);

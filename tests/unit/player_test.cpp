@@ -3,38 +3,28 @@
 #include <cmath>
 #include <memory>
 
-#include "fixtures/combat/combat_setup.h"
+#include "fixtures/world/world_setup.h"
 #include "world/shell.h"
 #include "world/tank.h"
 #include "world/turret.h"
 
 namespace {
 
-using combat::SetClock;
+using world_setup::CountShells;
+using world_setup::SetClock;
 
-int CountShells(const ShellList& list) {
-  int n = 0;
-  for (const Shell* s = list.head; s; s = s->next) ++n;
-  return n;
-}
-
-// The player's tank at the origin on open ground, alone in its list unless a test adds more.
-class PlayerTest : public combat::WorldTest {
+// The player's tank alone in its list unless a test adds more.
+class PlayerTest : public world_setup::ArenaTest {
  protected:
   void SetUp() override {
-    combat::WorldTest::SetUp();
+    ArenaTest::SetUp();
     if (IsSkipped()) return;
-    ground_.reset(combat::MakeGround({}));
-    shells_.SetWorld(ground_.get(), &player_);
-    combat::Equip(player_, false, &player_, ground_.get(), &shells_);
+    Arm(&player_);
   }
   void Frame(uint32_t now, uint32_t frame = 20) {
     SetClock(now, frame);
     player_.PlayerFrame();
   }
-  Tank player_{0, 1, {0.0f, 0.0f, 0.0f}};
-  std::unique_ptr<Ground> ground_;
-  ShellList shells_;
 };
 
 TEST_F(PlayerTest, EachCodeSetsOnlyItsOwnGroupAndOthersDoNothing) {
@@ -118,6 +108,35 @@ TEST_F(PlayerTest, HeadingWrapsByTheRemainderAndStoppingKeepsTheDirectionOfTrave
   EXPECT_LT(dir.z, 0.0f);
 }
 
+// Right lowers the heading (unlike the camera's own steering); pitch 20 raises the body's
+// tilt; both by the same step, reduced within a turn keeping their sign.
+TEST_F(PlayerTest, SteerBodyTurnsAndTiltsTheHullByTheFramesTurningStep) {
+  struct Case {
+    int turn, tilt;
+    int heading, pitch;            // before
+    int headingAfter, pitchAfter;  // after one 20 ms step
+  } cases[] = {
+      {CmdTurnRight, CmdStopPitch, 0, 0, -20, 0},
+      {CmdTurnLeft, CmdStopPitch, 0, 0, 20, 0},
+      {CmdStopTurn, CmdPitchPlus, 7, 1430, 7, 10},
+      {CmdStopTurn, CmdPitchMinus, 7, -1430, 7, -10},
+      {CmdTurnLeft, CmdPitchMinus, 1430, 5, 10, -15},
+      {CmdSpare, CmdFire, 3, 4, 3, 4},
+  };
+  SetClock(10000, 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turn << " " << c.tilt);
+    player_.turnCommand = c.turn;
+    player_.pitchCommand = c.tilt;
+    player_.heading = c.heading;
+    player_.pitch = c.pitch;
+    player_.SteerBody();
+    EXPECT_EQ(player_.turnStep, 20);
+    EXPECT_EQ(player_.heading, c.headingAfter);
+    EXPECT_EQ(player_.pitch, c.pitchAfter);
+  }
+}
+
 // The reload rule is strict: a shell leaves only after T0 + 2000.
 TEST_F(PlayerTest, FireWaitsForTheReloadAndDropsCommandsThatArriveEarly) {
   struct Press {
@@ -149,7 +168,7 @@ TEST_F(PlayerTest, AShotLeavesFromTheMuzzleAlongTheTurretsAbsoluteHeading) {
   EXPECT_EQ(s.pitch, 30);
   EXPECT_EQ(player_.shotAngles.heading, 160);
   EXPECT_EQ(player_.nextShotTime, 7000u);
-  EXPECT_EQ(combat::PlayedSounds(), std::vector<int>{1});
+  EXPECT_EQ(world_setup::PlayedSounds(), std::vector<int>{1});
 }
 
 TEST_F(PlayerTest, FireAndForwardQueuedTogetherActInTwoFrames) {
@@ -169,7 +188,7 @@ TEST_F(PlayerTest, BarrelElevatesAtTheFullStepOntoTheNearestLiveTarget) {
   Turret sameDistance(2, 0, {20000.0f, 20000.0f, 0.0f});  // as near, far higher: loses the tie
   Turret nearerWreck(2, 0, {0.0f, 0.0f, 5000.0f});
   nearerWreck.state = 1;
-  player_.objects = combat::Link({&player_, &nearerWreck, &nearTurret, &sameDistance});
+  player_.objects = world_setup::Link({&player_, &nearerWreck, &nearTurret, &sameDistance});
   // From the pivot (y 2750) to 6000 at 20000: atan(0.1625) = 9.23 degrees.
   ASSERT_EQ(player_.ElevationTo(20000.0f, 2750.0f, 6000.0f), 36);
   const int pitches[] = {10, 20, 30, 36, 36};
@@ -183,7 +202,7 @@ TEST_F(PlayerTest, WithEveryTargetDestroyedTheTurretStillTurnsAndTheBarrelStays)
   Turret wreck(2, 0, {0.0f, 0.0f, 20000.0f});
   wreck.state = 1;
   Turret tooFar(2, 0, {0.0f, 0.0f, 999000.0f});
-  player_.objects = combat::Link({&player_, &wreck, &tooFar});
+  player_.objects = world_setup::Link({&player_, &wreck, &tooFar});
   player_.barrelPitch = 37;
   // The turret steers before the frame's command is taken: each command acts a frame later.
   player_.Enqueue(CmdTurretLeft);

@@ -5,10 +5,11 @@
 // TOBRIN_SOAK_MINUTES sets the game time (5 by default, 1 under AddressSanitizer;
 // scripts/soak.sh runs 60).
 #include <gtest/gtest.h>
-#include <malloc.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <random>
 
 #include "app/game_app.h"
@@ -23,9 +24,6 @@
 #define TOBRIN_SOAK_ASAN 1
 #endif
 #endif
-#ifdef TOBRIN_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
 
 namespace {
 namespace fs = std::filesystem;
@@ -33,17 +31,31 @@ namespace fs = std::filesystem;
 constexpr uint32_t kFrameMs = 16;
 constexpr long kMaxSceneFrames = 2 * 60 * 1000 / kFrameMs;  // then leave and start afresh
 constexpr long kGameOverFrames = 60;                        // looked at before Enter
-// What the GL driver and the window may keep on top of the shells in one scene.
-constexpr size_t kSceneSlackBytes = 1u << 20;
-constexpr size_t kAllocatorOverhead = 64;
+// What may come and go on top of the shells: message queue blocks, queued commands.
+constexpr size_t kSceneSlackBytes = 16u << 10;
 
-size_t HeapInUse() {
-#ifdef TOBRIN_SOAK_ASAN
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
+// The game's own heap: every block its code takes with `new`, counted through the global
+// allocation operators at the end of this file. The GL driver and the window system
+// allocate with malloc and are not counted.
+std::atomic<long long> g_gameHeapBytes{0};
+constexpr size_t kSizeHeader = 16;  // keeps the blocks 16-byte aligned
+
+void* CountedAllocate(size_t size) {
+  void* block = std::malloc(size + kSizeHeader);
+  if (!block) return nullptr;
+  *static_cast<size_t*>(block) = size;
+  g_gameHeapBytes += static_cast<long long>(size);
+  return static_cast<char*>(block) + kSizeHeader;
 }
+
+void CountedRelease(void* p) {
+  if (!p) return;
+  char* block = static_cast<char*>(p) - kSizeHeader;
+  g_gameHeapBytes -= static_cast<long long>(*reinterpret_cast<size_t*>(block));
+  std::free(block);
+}
+
+size_t HeapInUse() { return static_cast<size_t>(g_gameHeapBytes.load()); }
 
 long SoakFrames() {
   const char* minutes = std::getenv("TOBRIN_SOAK_MINUTES");
@@ -87,6 +99,10 @@ struct SceneMeter {
         }
         lastHeap = blockMin;
         lastShells = blockShells;
+        if (std::getenv("TOBRIN_SOAK_TRACE") && frames % (10 * kBlockFrames) == 0) {
+          std::printf("  frame %ld of the scene: heap %zu, shells %ld\n", frames, lastHeap,
+                      lastShells);
+        }
       }
       blockMin = SIZE_MAX;
       blockShells = shells;
@@ -122,8 +138,8 @@ void CloseScene() {
     const long long growth =
         static_cast<long long>(m.lastHeap) - static_cast<long long>(m.baselineHeap);
     const long shells = m.lastShells - m.baselineShells;
-    const long long allowed = shells * static_cast<long long>(sizeof(Shell) + kAllocatorOverhead) +
-                              static_cast<long long>(kSceneSlackBytes);
+    const long long allowed =
+        shells * static_cast<long long>(sizeof(Shell)) + static_cast<long long>(kSceneSlackBytes);
     g_stats.growth += growth;
     g_stats.shells += shells;
     if (growth > allowed) {
@@ -133,6 +149,15 @@ void CloseScene() {
     }
   }
   if (m.list) g_stats.shellsFired += CountShells(m.list);
+  if (m.list && std::getenv("TOBRIN_SOAK_TRACE")) {
+    int destroyed = 0;
+    for (WorldObject* o = g_app->playObjects; o; o = o->next) destroyed += o->state;
+    std::printf(
+        "scene %ld: %ld frames, player hit points %d, %d destroyed, heap %zu -> %zu "
+        "while shells %ld -> %ld\n",
+        g_stats.scenes, m.frames, g_app->playObjects->hitPoints, destroyed, m.baselineHeap,
+        m.lastHeap, m.baselineShells, m.lastShells);
+  }
   g_scene = {};
 }
 
@@ -231,9 +256,9 @@ class Player {
       if (!target || d < best) target = o, best = d;
     }
     if (!target) return Hold(&turn_, VK_LEFT);
-    const double bearing = std::atan2(target->position.x - self->position.x,
-                                      target->position.z - self->position.z) *
-                           720.0 / 3.14159265358979;
+    const double bearing =
+        std::atan2(target->position.x - self->position.x, target->position.z - self->position.z) *
+        720.0 / 3.14159265358979;
     int diff = static_cast<int>(bearing) - self->heading;
     diff = ((diff % 1440) + 1440 + 720) % 1440 - 720;
     SetHeld(&turn_, diff > 12 ? VK_LEFT : diff < -12 ? VK_RIGHT : 0u);
@@ -325,3 +350,17 @@ TEST(ReliabilitySoak, PlaysForLongWithoutFaultsOrGrowthBeyondShells) {
 }
 
 }  // namespace
+
+void* operator new(size_t size) {
+  if (void* p = CountedAllocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
+void operator delete(void* p) noexcept { CountedRelease(p); }
+void operator delete[](void* p) noexcept { CountedRelease(p); }
+void operator delete(void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete[](void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "fixtures/combat/combat_setup.h"
+#include "fixtures/world/world_setup.h"
 #include "world/turret.h"
 
 namespace {
 
-using combat::PlayedSounds;
-using combat::SetClock;
+using world_setup::PlayedSounds;
+using world_setup::SetClock;
 
 // A stationary turret standing at `foot`; it aims nowhere, it is only a target.
 struct Target {
@@ -22,7 +22,7 @@ struct Target {
   Turret turret;
 };
 
-class ShellTest : public combat::WorldTest {
+class ShellTest : public world_setup::CombatTest {
  protected:
   // A shell launched at `now` from `muzzle` along the given angles.
   Shell Launched(Vector3 muzzle, AngleTriple angles, uint32_t now, WorldObject* objects = nullptr,
@@ -141,7 +141,7 @@ TEST_F(ShellTest, OneStepDamagesEveryObjectWhosePlaneItCrossesWrecksIncluded) {
   Target wreck({2500.0f, 0.0f, 10100.0f}, 0);
   wreck.turret.state = 1;
   Target far({0.0f, 0.0f, 50000.0f}, 3);
-  WorldObject* list = combat::Link({&left.turret, &wreck.turret, &far.turret});
+  WorldObject* list = world_setup::Link({&left.turret, &wreck.turret, &far.turret});
   Shell s = Launched({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000, list);
   SetClock(1200, 20);
   s.Step();
@@ -168,8 +168,8 @@ TEST_F(ShellTest, TheLastHitPointDestroysAndASecondShellGoesBelowZero) {
 
 // A wall across the flight at z = 10000, facing the shell.
 TEST_F(ShellTest, AGroundHitExplodesAndSkipsTheObjectsOfThatStep) {
-  Ground* ground = combat::MakeGround(
-      {combat::MakeWall({{0.0f, 0.0f, -1.0f}, 10000.0f, {0.0f, 6000.0f, 10000.0f}})});
+  Ground* ground = world_setup::MakeGround(
+      {world_setup::MakeWall({{0.0f, 0.0f, -1.0f}, 10000.0f, {0.0f, 6000.0f, 10000.0f}})});
   Target t({0.0f, 0.0f, 10200.0f});
   Shell s = Launched({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000, &t.turret, ground);
   SetClock(1200, 20);
@@ -210,7 +210,7 @@ TEST_F(ShellTest, FlightAndExplosionEndStrictlyAfterTheirTimesAndStayInTheList) 
 }
 
 TEST_F(ShellTest, FirePushesAtTheFrontLaunchesWithTheListsWorldAndPlaysTheFiringSound) {
-  Ground* ground = combat::MakeGround({});
+  Ground* ground = world_setup::MakeGround({});
   Target t({0.0f, 0.0f, 0.0f});
   ShellList list;
   list.SetWorld(ground, &t.turret);

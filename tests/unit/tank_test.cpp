@@ -9,7 +9,6 @@
 #include "fixtures/world/gl_capture.h"
 #include "fixtures/world/world_setup.h"
 #include "platform/win.h"
-#include "support/gl_context.h"
 #include "world/shell.h"
 
 namespace {
@@ -18,27 +17,15 @@ using world_capture::BoundsCentre;
 using world_capture::Capture;
 using world_capture::Lines;
 using world_capture::PolygonsAt;
+using world_setup::CountShells;
+using world_setup::ExpectNear;
 
 // Heights of the fixture model's parts for a tank standing at y = 0: wheels on the ground,
 // the hull at 500, the turret on its mount at 2000, the barrel at its pivot 750 above.
 constexpr float kWheelY = 0.0f, kHullY = 500.0f, kTurretY = 2000.0f, kBarrelY = 2750.0f;
 
-void ExpectNear(Vector3 got, Vector3 want, const char* what) {
-  EXPECT_NEAR(got.x, want.x, 1.0f) << what;
-  EXPECT_NEAR(got.y, want.y, 1.0f) << what;
-  EXPECT_NEAR(got.z, want.z, 1.0f) << what;
-}
-
-class TankTest : public ::testing::Test {
+class TankTest : public world_setup::GameDirTest {
  protected:
-  static void SetUpTestSuite() { world_setup::BuildTables(); }
-  void SetUp() override {
-    if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
-    ASSERT_TRUE(dir.ok());
-    world_setup::SetClock(1000, 16);
-  }
-
-  world_setup::WorkingDir dir{world_setup::ModelsDir()};
   Tank player{0, 1, {0.0f, 0.0f, 0.0f}};
   ShellList shells;
 };
@@ -117,7 +104,7 @@ TEST_F(TankTest, WheelOrderFileDecidesWhichElementFilesAreRead) {
        1 + 2 + 3 + 7 + 2},
   };
   for (const Case& c : cases) {
-    const std::string models = world_setup::CopyModels(std::string("wheels_") + c.name);
+    const std::string models = world_setup::CopyGameDir(std::string("wheels_") + c.name);
     const std::string stank = models + "/obj/tank/stank/";
     ASSERT_TRUE(world_setup::WriteFile(stank + "wheel_o.txt", c.orderFile));
     for (int i = 3; i < 10; ++i) {
@@ -191,11 +178,7 @@ TEST_F(TankTest, ThirdHitDestroysAnEnemyAndItIsDrawnAsAWreck) {
   // Alive it is drawn on its wheels.
   EXPECT_FALSE(PolygonsAt(Capture([&enemy] { enemy.RunFrame(); }), kWheelY).empty());
   const Vector3 before = enemy.position;
-  const size_t shotsBefore = [this] {
-    size_t n = 0;
-    for (const Shell* s = shells.head; s; s = s->next) ++n;
-    return n;
-  }();
+  const int shotsBefore = CountShells(shells);
   const int hitPointsAfter[] = {2, 1, 0};
   for (int hp : hitPointsAfter) {
     EXPECT_TRUE(enemy.TakeHit({1000.0f, 1000.0f, 2000.0f}));
@@ -216,9 +199,7 @@ TEST_F(TankTest, ThirdHitDestroysAnEnemyAndItIsDrawnAsAWreck) {
     EXPECT_TRUE(Lines(drawn).empty());
   }
   ExpectNear(enemy.position, before, "position");
-  size_t shots = 0;
-  for (const Shell* s = shells.head; s; s = s->next) ++shots;
-  EXPECT_EQ(shots, shotsBefore);
+  EXPECT_EQ(CountShells(shells), shotsBefore);
 }
 
 TEST_F(TankTest, WreckOutOfViewIsNotDrawnAndStopsDrifting) {
@@ -248,7 +229,7 @@ void StartWithBoxesOnStderr() {
 TEST(TankDeathTest, HullThatYieldsNothingEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   world_setup::BuildTables();
-  const std::string models = world_setup::CopyModels("no_hull");
+  const std::string models = world_setup::CopyGameDir("no_hull");
   ASSERT_EQ(std::remove((models + "/obj/tank/stank/tank1.txt").c_str()), 0);
   world_setup::WorkingDir inside(models);
   EXPECT_EXIT(StartWithBoxesOnStderr(), ::testing::ExitedWithCode(1),

@@ -6,7 +6,6 @@
 
 #include "fixtures/world/gl_capture.h"
 #include "fixtures/world/world_setup.h"
-#include "support/gl_context.h"
 #include "world/shell.h"
 #include "world/tank.h"
 
@@ -15,22 +14,15 @@ namespace {
 using world_capture::Capture;
 using world_capture::Lines;
 using world_capture::PolygonsAt;
-
-int CountShells(const ShellList& list) {
-  int n = 0;
-  for (const Shell* s = list.head; s; s = s->next) ++n;
-  return n;
-}
+using world_setup::CountShells;
 
 // A turret standing at the origin with its foot at y = 0 (origin 4000, pivot 5500), aiming
 // at a tank that stands on the ground (aim point 2000).
-class TurretTest : public ::testing::Test {
+class TurretTest : public world_setup::GameDirTest {
  protected:
-  static void SetUpTestSuite() { world_setup::BuildTables(); }
   void SetUp() override {
-    if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
-    ASSERT_TRUE(dir.ok());
-    world_setup::SetClock(1000, 16);
+    GameDirTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     turret.Start(&player, nullptr, &shells);
   }
 
@@ -40,7 +32,6 @@ class TurretTest : public ::testing::Test {
     return Capture([this] { turret.RunFrame(); });
   }
 
-  world_setup::WorkingDir dir{world_setup::ModelsDir()};
   Tank player{0, 1, {0.0f, 0.0f, 5000.0f}};
   ShellList shells;
   Turret turret{2, 0, {0.0f, 0.0f, 0.0f}};
@@ -220,7 +211,7 @@ TEST_F(TurretTest, NoShellListMeansNoShotButTheRuleStillRuns) {
 }
 
 TEST_F(TurretTest, ShortOrderFileFillsOnlyTheStripsItHas) {
-  const std::string dirName = world_setup::CopyModels("turret_short_order");
+  const std::string dirName = world_setup::CopyGameDir("turret_short_order");
   ASSERT_TRUE(
       world_setup::WriteFile(dirName + "/obj/turret/turret1_o1.txt", "one strip\n1\n0 0\n"));
   world_setup::WorkingDir inside(dirName);
