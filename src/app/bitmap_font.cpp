@@ -29,19 +29,21 @@ unsigned int BitmapFont::Create(HDC hdc, const char* face, int height, int weigh
 
 void BitmapFont::Print(unsigned int base, const char* text) {
   if (base == 0 || !text) return;
-  // A byte without a glyph would call whatever list sits at its number, so
-  // such bytes are left out.
-  char glyphs[1024];
-  size_t n = 0;
-  for (const char* p = text; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < kFirstChar || c >= kFirstChar + kGlyphCount) continue;
-    glyphs[n++] = static_cast<char>(c);
-    if (n == sizeof glyphs) break;
-  }
   glPushAttrib(GL_LIST_BIT);
   glListBase(base - kFirstChar);
-  glCallLists(static_cast<GLsizei>(n), GL_UNSIGNED_BYTE, glyphs);
+  // A byte without a glyph would call whatever list sits at its number, so
+  // such bytes are left out; the rest go in runs of one call each.
+  char glyphs[1024];
+  size_t n = 0;
+  for (const char* p = text;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= kFirstChar && c < kFirstChar + kGlyphCount) glyphs[n++] = static_cast<char>(c);
+    if (c == 0 || n == sizeof glyphs) {
+      if (n) glCallLists(static_cast<GLsizei>(n), GL_UNSIGNED_BYTE, glyphs);
+      n = 0;
+      if (c == 0) break;
+    }
+  }
   glPopAttrib();
 }
 

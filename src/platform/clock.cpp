@@ -13,6 +13,7 @@ DWORD timeGetTime() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   // Truncation to 32 bits is the point: the count wraps like the reference clock.
-  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  uint64_t ms =
+      static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
   return static_cast<DWORD>(ms);
 }

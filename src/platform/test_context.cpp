@@ -14,7 +14,8 @@ bool platform::CreateBareGLContext(int width, int height) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-  g_bareWindow = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  g_bareWindow =
+      SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!g_bareWindow) return false;
   g_bareContext = SDL_GL_CreateContext(g_bareWindow);
   if (!g_bareContext) return false;

@@ -134,6 +134,11 @@ TEST_F(BitmapFontTest, PrintFFormatsLikeTheStandardPrintAndBoundsItsText) {
   glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
   const float one = Advance("i");
   EXPECT_NEAR(pos[0], 1023 * one, 0.5f);
+  // Print itself has no such limit.
+  glRasterPos2i(0, 100);
+  BitmapFont::Print(font->listBase, longText.c_str());
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+  EXPECT_NEAR(pos[0], 5000 * one, 0.5f);
 }
 
 TEST_F(BitmapFontTest, NoListsMeansNoFont) {
