@@ -149,5 +149,11 @@ void ShellList::Fire(Vector3 muzzle, AngleTriple angles) {
 }
 
 void ShellList::Update() {
-  for (Shell* s = head; s; s = s->next) s->Step();
+  // Spent is final and draws nothing, so the all-spent tail that a long fight leaves
+  // behind is not walked again.
+  Shell* lastLive = nullptr;
+  for (Shell* s = head; s && s != spentRun; s = s->next) {
+    if (s->Step() != kSpent) lastLive = s;
+  }
+  spentRun = lastLive ? lastLive->next : head;
 }

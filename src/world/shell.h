@@ -44,6 +44,8 @@ class ShellList : public Mover {
   Shell* head = nullptr;
   Ground* ground = nullptr;
   WorldObject* objects = nullptr;
+  // First shell of the run at the end of the list that is known to be spent.
+  Shell* spentRun = nullptr;
 };
 
 // Plays a sound of the bank, when the game has one.

@@ -78,9 +78,6 @@ inline DWORD Clock() {
   if (g_idleHandler && g_idleHandler != ScriptedFrame) {
     RealIdle() = g_idleHandler;
     g_idleHandler = ScriptedFrame;
-    // The loop renders only after its first message; a shown window's paint is that
-    // message, and without a window system event it would wait for one forever.
-    PostMessageA(g_hWnd, WM_PAINT, 0, 0);
   }
   return Now();
 }

@@ -209,6 +209,39 @@ TEST_F(ShellTest, FlightAndExplosionEndStrictlyAfterTheirTimesAndStayInTheList) 
   EXPECT_TRUE(PlayedSounds().empty()) << "a shell that hit nothing vanishes silently";
 }
 
+// Update passes over the spent shells at the end of the list; every live shell still moves.
+TEST_F(ShellTest, UpdateStillStepsEveryLiveShellWhateverIsSpentBehindIt) {
+  ShellList list;
+  list.SetWorld(nullptr, nullptr);
+  struct Step {
+    uint32_t now;
+    bool fire;         // fire one more shell before this update
+    int expectedLive;  // shells that moved in this update
+  } steps[] = {
+      // A shell still moves in the update that ends its flight, and never after.
+      {1000, true, 1},   {1500, true, 2},   {11001, false, 2}, {11100, true, 2},
+      {11200, false, 2}, {11501, false, 2}, {11600, true, 2},  {11700, false, 2},
+      {25000, false, 2}, {25050, false, 0}, {25100, true, 1},  {25200, false, 1},
+  };
+  int fired = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.now);
+    SetClock(st.now, 20);
+    if (st.fire) {
+      list.Fire({0.0f, 6000.0f, 0.0f}, {0, 0, 0});
+      ++fired;
+    }
+    std::vector<float> before;
+    for (Shell* s = list.head; s; s = s->next) before.push_back(s->position.z);
+    list.Update();
+    int moved = 0;
+    size_t i = 0;
+    for (Shell* s = list.head; s; s = s->next, ++i) moved += s->position.z != before[i];
+    EXPECT_EQ(moved, st.expectedLive);
+    EXPECT_EQ(world_setup::CountShells(list), fired) << "spent shells stay in the list";
+  }
+}
+
 TEST_F(ShellTest, FirePushesAtTheFrontLaunchesWithTheListsWorldAndPlaysTheFiringSound) {
   Ground* ground = world_setup::MakeGround({});
   Target t({0.0f, 0.0f, 0.0f});
