@@ -118,6 +118,21 @@ def wave_files():
     put("wave", "8bit-odd.wav", wav(bits=8, samples=5))
 
 
-for make in (vertex_files, order_files, element_files, mesh_files, object_list_files, bmp_files,
+def game_files():
+    # The game's own small files, as the data generator writes them.
+    data = os.path.join(os.path.dirname(ROOT), "..", "data")
+    picks = {"mesh": ["obj/tank/stank/tank1box.txt"],
+             "order": ["obj/tank/stank/wheel_o.txt", "obj/turret/turret1_o1.txt"],
+             "element": ["obj/tank/stank/wheel_e0.txt"],
+             "object_list": ["obj-list/obj-list.txt", "obj-list/demolist.txt"]}
+    for target, paths in picks.items():
+        for path in paths:
+            full = os.path.join(data, path)
+            if os.path.exists(full):
+                with open(full, "rb") as f:
+                    put(target, "game-" + path.replace("/", "-"), f.read())
+
+
+for make in (game_files, vertex_files, order_files, element_files, mesh_files, object_list_files, bmp_files,
              wave_files):
     make()

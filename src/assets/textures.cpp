@@ -46,17 +46,31 @@ int64_t FileSize(std::FILE* file) {
   return size;
 }
 
+// Whether a x b stays within limit, for a, b >= 0, without overflowing.
+bool ProductAtMost(int64_t a, int64_t b, int64_t limit) { return a == 0 || b <= limit / a; }
+
+// Whether the converted image of `rows` rows fits: a true-colour picture must
+// fill it from its own pixel block; any other stands in as a black image,
+// refused once it is absurdly larger than the data it comes from.
+bool ConvertibleSize(int64_t width, int64_t rows, bool truecolour, int64_t pixelBytes) {
+  const int64_t limit = truecolour ? pixelBytes : kMaxCompressedGrowth * (pixelBytes + 1);
+  return ProductAtMost(rows, RowBytes(width, 24), limit);
+}
+
 // Whether a pixel block of `imageSize` bytes, with `available` bytes left in
 // the file, describes a picture that can be converted without overrunning
-// the block or allocating beyond what the file could mean.
+// the block or allocating beyond what the file could mean. Every product is
+// bounded before it is formed: header fields can be anything.
 bool PlausibleImage(const BitmapInfoHeader& info, int64_t imageSize, int64_t available) {
   if (info.biWidth <= 0 || info.biHeight == 0) return false;
   if (imageSize > available) return false;
-  int64_t rows = Magnitude(info.biHeight);
-  int64_t converted = rows * RowBytes(info.biWidth, 24);
-  if (info.biCompression != 0) return converted <= kMaxCompressedGrowth * (available + 1);
-  if (rows * RowBytes(info.biWidth, info.biBitCount) > available) return false;
-  return info.biBitCount != 24 || imageSize >= converted;
+  const int64_t rows = Magnitude(info.biHeight);
+  if (info.biCompression == 0 &&
+      !ProductAtMost(rows, RowBytes(info.biWidth, info.biBitCount), available)) {
+    return false;
+  }
+  return ConvertibleSize(info.biWidth, rows, info.biCompression == 0 && info.biBitCount == 24,
+                         imageSize);
 }
 }  // namespace
 
@@ -103,10 +117,15 @@ uint8_t* TextureLoader::ReadBitmap(const char* path, uint8_t** header, uint32_t*
     return nullptr;
   }
   BitmapInfoHeader info = InfoOf(block);
+  const int64_t available = fileSize - fh.bfOffBits;
   int64_t imageSize = info.biSizeImage;
-  if (imageSize == 0)
-    imageSize = Magnitude(info.biHeight) * RowBytes(info.biWidth, info.biBitCount);
-  if (!PlausibleImage(info, imageSize, fileSize - fh.bfOffBits)) {
+  if (imageSize == 0 && info.biWidth > 0) {
+    const int64_t rowBytes = RowBytes(info.biWidth, info.biBitCount);
+    const int64_t rows = Magnitude(info.biHeight);
+    // Only a size the file could hold is worth computing; anything larger fails below.
+    imageSize = ProductAtMost(rows, rowBytes, available) ? rows * rowBytes : available + 1;
+  }
+  if (!PlausibleImage(info, imageSize, available)) {
     delete[] block;
     std::fclose(file);
     return nullptr;
@@ -128,10 +147,10 @@ uint8_t* TextureLoader::ConvertBitmap(const uint8_t* header, const uint8_t* pixe
                                       uint32_t pixelBytes) {
   BitmapInfoHeader info = InfoOf(header);
   if (info.biHeight < 0 || info.biWidth <= 0) return nullptr;
-  int64_t rowBytes = RowBytes(info.biWidth, 24);
-  int64_t size = rowBytes * info.biHeight;
-  bool truecolour = info.biCompression == 0 && info.biBitCount == 24;
-  if (truecolour && size > pixelBytes) return nullptr;
+  const int64_t rowBytes = RowBytes(info.biWidth, 24);
+  const bool truecolour = info.biCompression == 0 && info.biBitCount == 24;
+  if (!ConvertibleSize(info.biWidth, info.biHeight, truecolour, pixelBytes)) return nullptr;
+  const int64_t size = rowBytes * info.biHeight;
   uint8_t* image = new uint8_t[size]();
   if (!truecolour) return image;  // drawn black, without a word
   for (int64_t row = 0; row < info.biHeight; ++row) {

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kFrameMs = 16;
-constexpr long kMaxSceneFrames = 2 * 60 * 1000 / kFrameMs;  // then leave and start afresh
+constexpr long kMaxSceneFrames = 4 * 60 * 1000 / kFrameMs;  // then leave and start afresh
 constexpr long kGameOverFrames = 60;                        // looked at before Enter
 // What may come and go on top of the shells: message queue blocks, queued commands.
 constexpr size_t kSceneSlackBytes = 16u << 10;
@@ -250,8 +250,11 @@ class Player {
     WorldObject* self = g_app->playObjects;
     WorldObject* target = nullptr;
     float best = 0;
+    // Every other scene goes for the turrets first: they stand and fire fast, so that scene
+    // tends to end in a game over.
+    const bool turretsFirst = g_stats.scenes % 2 == 1;
     for (WorldObject* o = self->next; o; o = o->next) {
-      if (o->state != 0) continue;
+      if (o->state != 0 || (turretsFirst && o->kind != 2 && HasLiveTurret())) continue;
       const float d = Distance2D(self->position.x, self->position.z, o->position.x, o->position.z);
       if (!target || d < best) target = o, best = d;
     }
@@ -262,8 +265,15 @@ class Player {
     int diff = static_cast<int>(bearing) - self->heading;
     diff = ((diff % 1440) + 1440 + 720) % 1440 - 720;
     SetHeld(&turn_, diff > 12 ? VK_LEFT : diff < -12 ? VK_RIGHT : 0u);
-    SetHeld(&drive_, best > 25000 || dice < 10 ? VK_UP : 0u);
+    SetHeld(&drive_, best > 15000 || dice < 10 ? VK_UP : 0u);
     if (std::abs(diff) < 40 && dice < 30) reliability::PressKey(VK_SPACE);
+  }
+
+  static bool HasLiveTurret() {
+    for (WorldObject* o = g_app->playObjects; o; o = o->next) {
+      if (o->kind == 2 && o->state == 0) return true;
+    }
+    return false;
   }
 
   // Holds `key` unless it is held already.

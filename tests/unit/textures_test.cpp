@@ -194,6 +194,18 @@ TEST_F(LoadTexture, BadFilesGiveTheirBoxOrABlackPicture) {
          b.width = b.height = 0x10000;
        }),
        kNotFound},
+      {"no bits per pixel, huge picture", bmp([](Bmp& b) {
+         b.bits = 0;
+         b.pixels.clear();
+         b.width = b.height = 0x10000000;
+       }),
+       kNotFound},
+      {"row size times rows beyond 64 bits", bmp([](Bmp& b) {
+         b.bits = 0xffff;
+         b.width = 0x7fffffff;
+         b.height = INT32_MIN;
+       }),
+       kNotFound},
       {"negative height", bmp([](Bmp& b) { b.height = -2; }), kNotConverted},
       {"8-bit palette", bmp([](Bmp& b) {
          b.bits = 8;
