@@ -6,6 +6,7 @@
 #include "app/frame_clock.h"
 #include "app/game_app.h"
 #include "app/globals.h"
+#include "app/win_main.h"
 #include "assets/textures.h"
 #include "world/camera.h"
 #include "world/ground.h"
@@ -45,17 +46,6 @@ void BeginFrame(CachedAspect& aspect, float farDistance) {
   gluPerspective(kFieldOfView, ratio, kNearPlane, farDistance);
 }
 
-void SetLight0() {
-  const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f};
-  const GLfloat diffuse[] = {0.7f, 0.7f, 0.7f, 1.0f};
-  const GLfloat position[] = {10000.0f, 100000.0f, 10000.0f, 1.0f};
-  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT0, GL_POSITION, position);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-}
-
 // Fog is configured every frame but never switched on.
 void SetFog(float end, float grey) {
   const GLfloat colour[] = {grey, grey, grey, 1.0f};
@@ -65,23 +55,29 @@ void SetFog(float end, float grey) {
   glFogfv(GL_FOG_COLOR, colour);
   glFogf(GL_FOG_DENSITY, 0.25f);
 }
+// The title and game-over frames: the menu over a scene seen from the orbiting camera,
+// whose transform goes into the model-view matrix.
+void DrawMenuFrame(GameApp& app, CachedAspect& aspect, Ground* ground, WorldObject* objects,
+                   bool everyObject) {
+  BeginFrame(aspect, app.farDistance);
+  app.DrawFrameRate();
+  app.DrawSky();
+  app.DrawMenu();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  SetLight0(0.3f, 0.7f);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  app.camera->ApplyView();
+  SetFog(100000.0f, 0.3f);
+  ground->Draw();
+  for (WorldObject* o = objects; o; o = everyObject ? o->next : nullptr) o->RunFrame();
+  glPopMatrix();
+}
 }  // namespace
 
 void GameApp::DrawTitle() {
   static CachedAspect aspect;
-  BeginFrame(aspect, farDistance);
-  DrawFrameRate();
-  DrawSky();
-  DrawMenu();
-  glColor3f(1.0f, 1.0f, 1.0f);
-  SetLight0();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  camera->ApplyView();
-  SetFog(100000.0f, 0.3f);
-  titleGround->Draw();
-  titleObjects->RunFrame();
-  glPopMatrix();
+  DrawMenuFrame(*this, aspect, titleGround, titleObjects, false);
 }
 
 void GameApp::DrawPlay() {
@@ -91,7 +87,7 @@ void GameApp::DrawPlay() {
   DrawHitPoints();
   DrawSky();
   glColor3f(1.0f, 1.0f, 1.0f);
-  SetLight0();
+  SetLight0(0.3f, 0.7f);
   // The camera goes into the projection, so eye coordinates are world coordinates.
   camera->ApplyView();
   glMatrixMode(GL_MODELVIEW);
@@ -106,19 +102,7 @@ void GameApp::DrawPlay() {
 
 void GameApp::DrawGameOver() {
   static CachedAspect aspect;
-  BeginFrame(aspect, farDistance);
-  DrawFrameRate();
-  DrawSky();
-  DrawMenu();
-  glColor3f(1.0f, 1.0f, 1.0f);
-  SetLight0();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  camera->ApplyView();
-  SetFog(100000.0f, 0.3f);
-  playGround->Draw();
-  for (WorldObject* o = playObjects; o; o = o->next) o->RunFrame();
-  glPopMatrix();
+  DrawMenuFrame(*this, aspect, playGround, playObjects, true);
 }
 
 void GameApp::DrawFrameRate() {

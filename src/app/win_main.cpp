@@ -211,14 +211,7 @@ void SetupGLState() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 
-  const GLfloat ambient[] = {0.1f, 0.1f, 0.1f, 1.0f};
-  const GLfloat diffuse[] = {0.8f, 0.8f, 0.8f, 1.0f};
-  const GLfloat position[] = {10000.0f, 100000.0f, 10000.0f, 1.0f};
-  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT0, GL_POSITION, position);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
+  SetLight0(0.1f, 0.8f);
   glEnable(GL_COLOR_MATERIAL);
   glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
 
@@ -230,6 +223,17 @@ void SetupGLState() {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glEnable(GL_TEXTURE_2D);
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void SetLight0(float ambient, float diffuse) {
+  const GLfloat a[] = {ambient, ambient, ambient, 1.0f};
+  const GLfloat d[] = {diffuse, diffuse, diffuse, 1.0f};
+  const GLfloat position[] = {10000.0f, 100000.0f, 10000.0f, 1.0f};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, a);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, d);
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
 }
 
 void IdleRender() {

@@ -9,6 +9,8 @@ void SetupPixelFormat(HDC hdc);
 void SetupPalette(HDC hdc);
 void SetupGLState();
 void IdleRender();
+// Light 0, high above the battlefield, with grey ambient and diffuse parts; switched on.
+void SetLight0(float ambient, float diffuse);
 void CreateGameApp();
 void DestroyGameApp();
 
