@@ -46,8 +46,8 @@ inline const char* WriteInput(const uint8_t* data, size_t size) {
 }  // namespace fuzzing
 
 // Each target defines its setup in one line with this.
-#define TOBRIN_FUZZ_SETUP(name)                                 \
-  extern "C" int LLVMFuzzerInitialize(int*, char***) {          \
-    fuzzing::Setup(name);                                       \
-    return 0;                                                   \
+#define TOBRIN_FUZZ_SETUP(name)                        \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) { \
+    fuzzing::Setup(name);                              \
+    return 0;                                          \
   }

@@ -29,8 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kFrameMs = 16;
-constexpr long kMaxSceneFrames = 4 * 60 * 1000 / kFrameMs;  // then leave and start afresh
-constexpr long kGameOverFrames = 60;                        // looked at before Enter
+constexpr long kMaxSceneFrames = 2 * 60 * 1000 / kFrameMs;  // then leave and start afresh
+constexpr int kPlayerHitPoints = 20;
+constexpr long kGameOverFrames = 60;  // looked at before Enter
 // What may come and go on top of the shells: message queue blocks, queued commands.
 constexpr size_t kSceneSlackBytes = 16u << 10;
 
@@ -100,8 +101,12 @@ struct SceneMeter {
         lastHeap = blockMin;
         lastShells = blockShells;
         if (std::getenv("TOBRIN_SOAK_TRACE") && frames % (10 * kBlockFrames) == 0) {
-          std::printf("  frame %ld of the scene: heap %zu, shells %ld\n", frames, lastHeap,
-                      lastShells);
+          const WorldObject* player = g_app->playObjects;
+          std::printf(
+              "  frame %ld of the scene: heap %zu, shells %ld; player at %.0f %.0f, "
+              "heading %d, hit points %d\n",
+              frames, lastHeap, lastShells, player->position.x, player->position.z, player->heading,
+              player->hitPoints);
         }
       }
       blockMin = SIZE_MAX;
@@ -221,7 +226,10 @@ class Player {
     }
     g_scene.Sample(HeapInUse(), CountShells(g_scene.list));
     CheckWorld(frame);
-    if (frame - sceneStart_ > kMaxSceneFrames) {
+    // A scene that never came to a fight is left for a fresh one; a fight goes on to its end.
+    const long inScene = frame - sceneStart_;
+    const bool untouched = g_app->playObjects->hitPoints >= kPlayerHitPoints;
+    if (inScene > kMaxSceneFrames && (untouched || inScene > 4 * kMaxSceneFrames)) {
       Release();
       reliability::PressKey(VK_ESCAPE);
       nextTitleKey_ = frame + 3;
@@ -232,7 +240,18 @@ class Player {
     // of wandering, so that walls and odd angles are met too.
     if (frame >= nextMood_) {
       hunting_ = pick(rng_) < 75;
-      nextMood_ = frame + 200 + pick(rng_) * 20;
+      nextMood_ = frame + 200 + pick(rng_) * 5;
+    }
+    if (hunting_ && frame % 240 == 0) {
+      // Stuck against a wall: back off and turn away for a while.
+      const Vector3 at = g_app->playObjects->position;
+      if (drive_ == VK_UP && Distance2D(at.x, at.z, lastSpot_.x, lastSpot_.z) < 3000) {
+        hunting_ = false;
+        nextMood_ = frame + 150 + pick(rng_) * 3;
+        Hold(&drive_, VK_DOWN);
+        Hold(&turn_, Choose({VK_LEFT, VK_RIGHT}));
+      }
+      lastSpot_ = at;
     }
     if (hunting_ && frame % 8 == 0) {
       Hunt(pick(rng_));
@@ -250,11 +269,8 @@ class Player {
     WorldObject* self = g_app->playObjects;
     WorldObject* target = nullptr;
     float best = 0;
-    // Every other scene goes for the turrets first: they stand and fire fast, so that scene
-    // tends to end in a game over.
-    const bool turretsFirst = g_stats.scenes % 2 == 1;
     for (WorldObject* o = self->next; o; o = o->next) {
-      if (o->state != 0 || (turretsFirst && o->kind != 2 && HasLiveTurret())) continue;
+      if (o->state != 0) continue;
       const float d = Distance2D(self->position.x, self->position.z, o->position.x, o->position.z);
       if (!target || d < best) target = o, best = d;
     }
@@ -269,13 +285,6 @@ class Player {
     if (std::abs(diff) < 40 && dice < 30) reliability::PressKey(VK_SPACE);
   }
 
-  static bool HasLiveTurret() {
-    for (WorldObject* o = g_app->playObjects; o; o = o->next) {
-      if (o->kind == 2 && o->state == 0) return true;
-    }
-    return false;
-  }
-
   // Holds `key` unless it is held already.
   void SetHeld(UINT* held, UINT key) {
     if (*held != key) Hold(held, key);
@@ -288,9 +297,15 @@ class Player {
       Release();
     }
     CheckWorld(frame);
-    if (frame - gameOverSince_ == kGameOverFrames) {
-      reliability::PressKey(VK_RETURN);  // the menu stands on its first item after a game over
-      gameOverSince_ = -1;
+    // The menu stands on its first item after a game over, but play keys posted in the last
+    // play frame reach the game-over menu and may have moved it.
+    if (frame - gameOverSince_ >= kGameOverFrames && frame % 3 == 0) {
+      if (g_app->menuSelection != 1) {
+        reliability::PressKey(VK_DOWN);
+      } else {
+        reliability::PressKey(VK_RETURN);
+        gameOverSince_ = -1;
+      }
     }
   }
 
@@ -328,6 +343,7 @@ class Player {
   long nextTitleKey_ = 5;
   UINT drive_ = 0, turn_ = 0, turret_ = 0;
   bool hunting_ = false;
+  Vector3 lastSpot_;
   long nextMood_ = 0;
 };
 
