@@ -1,7 +1,9 @@
 // The firing and explosion sounds, synthesised, and the WAV file around them.
+
 #include <algorithm>
 #include <cmath>
 
+#include "datagen/bytes.h"
 #include "datagen/content.h"
 
 namespace datagen {
@@ -37,14 +39,6 @@ Sound Finish(std::vector<double> wave, double fade) {
   return sound;
 }
 
-void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 }  // namespace
 
