@@ -10,13 +10,14 @@ play_pkgs=(
   libsdl2-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-liberation2
+  xfonts-base  # SDL's message boxes need a core X font
 )
 test_pkgs=(
   "${play_pkgs[@]}"
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
-  python3 fontconfig xfonts-base
+  python3 fontconfig
 )
 
 if [ "$want" = play ]; then pkgs=("${play_pkgs[@]}"); else pkgs=("${test_pkgs[@]}"); fi
