@@ -94,8 +94,8 @@ scal = {s: families(f"{out}/scaling-{s}.json") for s in sets}
 def row(label, fn, goal=""):
     rows.append((label, {s: fn(s) for s in sets}, goal))
 
-def fmt(v, spec="{:.3f}"):
-    return "-" if v is None else spec.format(v)
+def fmt(v, pattern="{:.3f}"):
+    return "-" if v is None else pattern.format(v)
 
 row("renderer", lambda s: frame[s].get("renderer", "-"))
 row("llvmpipe threads in use", lambda s: frame[s].get("llvmpipe_threads", "-"))
