@@ -259,14 +259,7 @@ TEST_F(EmptyListTest, TitleListWithoutObjectsEndsWithExitCode1) {
         std::fputs("title scene objects\n0\n", f);
         std::fclose(f);
         platform::SetMessageBoxHook(PrintBox);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = WindowProc;
-        wc.lpszClassName = "OpenGL";
-        RegisterClassA(&wc);
-        g_width = 800;
-        g_height = 600;
-        CreateWindowExA(0, "OpenGL", "t", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                        nullptr);
+        app_fixture::OpenGameWindow();
         std::_Exit(4);
       },
       ::testing::ExitedWithCode(1), "box: obj-list/demolist.txt");
