@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "app/globals.h"
+#include "common/globals.h"
 #include "app/win_main.h"
 #include "assets/textures.h"
 #include "platform/test_context.h"

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "world/ground.h"
 #include "world/shell.h"
 #include "world/tank.h"

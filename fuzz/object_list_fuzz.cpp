@@ -3,7 +3,7 @@
 #include <new>
 #include <unordered_set>
 
-#include "assets/object_list.h"
+#include "world/object_list.h"
 #include "fuzz_input.h"
 #include "world/turret.h"
 

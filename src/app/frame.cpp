@@ -3,9 +3,9 @@
 #include <GL/glu.h>
 
 #include "app/bitmap_font.h"
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "app/globals.h"
+#include "common/globals.h"
 #include "app/win_main.h"
 #include "assets/textures.h"
 #include "world/camera.h"

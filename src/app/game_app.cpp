@@ -1,10 +1,11 @@
 #include "app/game_app.h"
 
 #include "app/bitmap_font.h"
-#include "app/globals.h"
+#include "common/globals.h"
 #include "assets/textures.h"
 #include "world/camera.h"
 #include "world/ground.h"
+#include "world/object_list.h"
 #include "world/shell.h"
 #include "world/turret.h"
 
@@ -91,6 +92,8 @@ void GameApp::RequireObjects(WorldObject* objects, const char* path) {
   MessageBoxA(g_hWnd, path, "화일 읽기 실패", MB_ICONHAND);
   ExitProcess(1);
 }
+
+WorldObject* GameApp::LoadObjectList(const char* path) { return ReadObjectList(path); }
 
 void GameApp::DrawFrame() { (this->*onDraw)(); }
 void GameApp::KeyDown(uint32_t key) { (this->*onKeyDown)(key); }

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "app/globals.h"
+#include "common/globals.h"
 #include "sound/sound_bank.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "assets/text_scanner.h"
 
 namespace {

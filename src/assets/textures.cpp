@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
+#include "common/globals.h"
 
 TextureTable* g_textureTable = nullptr;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "platform/audio.h"
 #include "sound/wave_file.h"
 

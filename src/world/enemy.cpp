@@ -1,7 +1,7 @@
 #include <GL/gl.h>
 
-#include "app/frame_clock.h"
-#include "app/globals.h"
+#include "common/frame_clock.h"
+#include "common/globals.h"
 #include "world/tank.h"
 
 namespace {

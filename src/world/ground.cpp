@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "assets/textures.h"
 
 namespace {

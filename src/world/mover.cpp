@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 
 float* g_sinTable = nullptr;
 float* g_cosTable = nullptr;

@@ -1,6 +1,6 @@
 #include <GL/gl.h>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "world/shell.h"
 #include "world/tank.h"
 

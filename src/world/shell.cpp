@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "sound/sound_bank.h"
 #include "world/ground.h"
 #include "world/turret.h"

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/frame_clock.h"
-#include "app/globals.h"
+#include "common/frame_clock.h"
+#include "common/globals.h"
 #include "assets/textures.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "app/frame_clock.h"
-#include "app/globals.h"
+#include "common/frame_clock.h"
+#include "common/globals.h"
 #include "assets/textures.h"
 #include "world/shell.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "assets/mesh_files.h"
-#include "assets/object_list.h"
+#include "world/object_list.h"
 #include "datacheck/data_check.h"
 #include "datagen/data_tree.h"
 #include "datagen/text_files.h"

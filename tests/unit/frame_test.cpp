@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "app/globals.h"
+#include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "world/turret.h"
 

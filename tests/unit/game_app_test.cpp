@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/bitmap_font.h"
-#include "app/globals.h"
+#include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "world/camera.h"
 #include "world/turret.h"

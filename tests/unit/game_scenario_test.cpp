@@ -2,9 +2,9 @@
 // that shoot it to pieces, the game-over mode follows in that frame, and Enter starts over.
 #include <gtest/gtest.h>
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "app/globals.h"
+#include "common/globals.h"
 #include "app/win_main.h"
 #include "fixtures/world/world_setup.h"
 #include "platform/win.h"

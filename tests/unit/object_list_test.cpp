@@ -1,4 +1,4 @@
-#include "assets/object_list.h"
+#include "world/object_list.h"
 
 #include <gtest/gtest.h>
 

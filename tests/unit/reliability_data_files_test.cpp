@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app/game_app.h"
-#include "assets/object_list.h"
+#include "world/object_list.h"
 #include "reliability_game.h"
 #include "world/turret.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "support/gl_context.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assets/mesh_files.h"
-#include "assets/object_list.h"
+#include "world/object_list.h"
 #include "assets/textures.h"
 #include "sound/wave_file.h"
 #include "world/turret.h"

@@ -1,6 +1,5 @@
-#include "assets/object_list.h"
+#include "world/object_list.h"
 
-#include "app/game_app.h"
 #include "assets/text_scanner.h"
 #include "world/tank.h"
 
@@ -89,5 +88,3 @@ WorldObject* ReadObjectList(const char* path) {
   if (!head) DeleteList(early);
   return head;
 }
-
-WorldObject* GameApp::LoadObjectList(const char* path) { return ReadObjectList(path); }

@@ -1,6 +1,6 @@
-#include "app/globals.h"
+#include "common/globals.h"
 
-#include "app/frame_clock.h"
+#include "common/frame_clock.h"
 
 HWND g_hWnd = nullptr;
 HDC g_hDC = nullptr;
