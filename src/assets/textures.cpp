@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "common/globals.h"
 
@@ -71,6 +73,24 @@ bool PlausibleImage(const BitmapInfoHeader& info, int64_t imageSize, int64_t ava
   }
   return ConvertibleSize(info.biWidth, rows, info.biCompression == 0 && info.biBitCount == 24,
                          imageSize);
+}
+
+// The texture object behind each list that LoadTexture made, for FreeTexture.
+std::vector<std::pair<GLuint, GLuint>>& TextureObjects() {
+  static std::vector<std::pair<GLuint, GLuint>> objects;
+  return objects;
+}
+
+void RememberTextureObject(GLuint list, GLuint texture) {
+  auto& objects = TextureObjects();
+  // A list name met again belongs to a new context: the old pair is stale.
+  for (auto& pair : objects) {
+    if (pair.first == list) {
+      pair.second = texture;
+      return;
+    }
+  }
+  objects.push_back({list, texture});
 }
 }  // namespace
 
@@ -188,21 +208,49 @@ unsigned int TextureLoader::LoadTexture(const char* path) {
     delete[] pixels;
     return 0;
   }
-  glNewList(list, GL_COMPILE);
+  // The picture goes into a texture object once, here; the list only binds it, so a frame
+  // never converts or uploads a picture again. The binding in force is left as it was.
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  // Pixel-store state is not compiled into lists: it governs the image below now.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, 3, info.biWidth, info.biHeight, 0, GL_RGB, GL_UNSIGNED_BYTE,
                image);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  glNewList(list, GL_COMPILE);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glEndList();
+  RememberTextureObject(list, texture);
   delete[] image;
   delete[] header;
   delete[] pixels;
   return list;
+}
+
+void FreeTexture(unsigned int list) {
+  if (list == 0) return;
+  auto& objects = TextureObjects();
+  for (auto it = objects.begin(); it != objects.end(); ++it) {
+    if (it->first != list) continue;
+    glDeleteTextures(1, &it->second);
+    objects.erase(it);
+    break;
+  }
+  glDeleteLists(list, 1);
+}
+
+void FreeTextureTable() {
+  if (!g_textureTable) return;
+  for (unsigned int list : g_textureTable->list) FreeTexture(list);
+  delete g_textureTable;
+  g_textureTable = nullptr;
 }

@@ -1,4 +1,5 @@
-// BMP textures turned into display lists, and the process-wide table of them.
+// BMP textures turned into display lists, and the process-wide table of them. Each list binds
+// a texture object that holds the picture.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,12 @@ class TextureLoader;
 // Creates g_textureTable when there is none and loads the six textures into it
 // in their load order; a texture that fails leaves its entry 0.
 void LoadTextureTable(TextureLoader& loader);
+
+// Deletes a list made by LoadTexture together with its texture object (0 does nothing).
+// The game keeps its textures until the context ends; this is for whoever made their own.
+void FreeTexture(unsigned int list);
+// Frees every entry of g_textureTable, then the table itself.
+void FreeTextureTable();
 
 // The 40-byte header that starts the BMP header block.
 #pragma pack(push, 1)

@@ -286,8 +286,15 @@ TEST_F(LoadTexture, TableLoadsSixEntriesInOrderAndMissingOnesStayZero) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
   EXPECT_EQ(w, 2);
-  delete g_textureTable;
-  g_textureTable = nullptr;
+  // Freeing the table takes each list's texture object with it.
+  const GLuint terrainList = list[TextureTable::terrain];
+  GLint terrainTexture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &terrainTexture);
+  ASSERT_TRUE(glIsTexture(static_cast<GLuint>(terrainTexture)));
+  FreeTextureTable();
+  EXPECT_EQ(g_textureTable, nullptr);
+  EXPECT_FALSE(glIsList(terrainList));
+  EXPECT_FALSE(glIsTexture(static_cast<GLuint>(terrainTexture)));
   UseTexture(TextureTable::sky);  // no table: nothing happens
   g_textureTable = before;
 }
