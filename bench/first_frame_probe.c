@@ -4,9 +4,12 @@
  * TOBRIN_PROBE_FD (standard error otherwise) and ends the process at once.
  * With TOBRIN_PROBE_SMAPS set, /proc/self/smaps is copied to that file first, to see
  * where the resident memory lies.
+ * With TOBRIN_PROBE_SWAPS naming a file, it times the frame rate instead: every swap
+ * appends its monotonic time in ns to that file, and the program runs on.
  * Message boxes are answered at once, so a missing file cannot hold a run. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +30,20 @@ static void CopySmaps(const char* path) {
   if (in) fclose(in);
 }
 
+/* Appends one swap's time to the file; written at once, since the run ends with a kill. */
+static void RecordSwap(const char* path) {
+  static int fd = -1;
+  struct timespec now;
+  char line[32];
+  int len;
+  if (fd < 0) fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  len = snprintf(line, sizeof line, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+  if (fd >= 0 && len > 0 && write(fd, line, (size_t)len) < 0) {
+    /* A lost reading only shortens the count. */
+  }
+}
+
 void SDL_GL_SwapWindow(SDL_Window* window) {
   void (*realSwap)(SDL_Window*);
   void (*finish)(void);
@@ -38,6 +55,11 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   int len;
 
   *(void**)(&realSwap) = dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+  if (getenv("TOBRIN_PROBE_SWAPS")) {
+    if (realSwap) realSwap(window);
+    RecordSwap(getenv("TOBRIN_PROBE_SWAPS"));
+    return;
+  }
   *(void**)(&finish) = dlsym(RTLD_DEFAULT, "glFinish");
   if (realSwap) realSwap(window);
   if (finish) finish();

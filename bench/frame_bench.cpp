@@ -1,11 +1,14 @@
 // The game's frames in-process, in a real 800 x 600 GL context, against what the
 // renderer itself allows in the same context:
-//   limit A  a clear and a swap alone;
-//   limit B  the same play frame's commands replayed from one display list.
+//   limit A   a clear and a swap alone;
+//   limit B'  the same play frame's commands replayed from one display list, with the
+//             game's own texture lists (texture objects, the game's filters);
+//   limit B   the same with texture lists that define their picture at every call, as
+//             the game's did before texture objects ("before": the title and play frames
+//             are timed that way too).
 // The clock is ours and advances by a fixed frame time, so every run does the same
 // work whatever the machine's speed. Then the cost of objects that the frame only
-// walks past — out-of-view enemies, spent shells — measured inside real play frames,
-// and limit B once more with texture objects, to show what the texture lists cost.
+// walks past — out-of-view enemies, spent shells — measured inside real play frames.
 // Besides wall time each figure has this thread's CPU time, which the rasteriser
 // threads and the machine's other load disturb far less.
 //
@@ -31,6 +34,7 @@
 #include "assets/textures.h"
 #include "platform/test_context.h"
 #include "platform/win.h"
+#include "support/uploading_textures.h"
 #include "world/shell.h"
 #include "world/solid_shapes.h"
 #include "world/tank.h"
@@ -43,7 +47,8 @@ struct Options {
   int warmup = 120;
   uint32_t frameMs = 16;
   bool scaling = true;
-  std::string snapshot;  // PPM pictures of a play frame and of limit B, to see what ran
+  std::string snapshot;  // PPM pictures of a play frame and of limit B', to see what ran
+  int profileFrames = 0;  // > 0: only this many play frames, for a profiler to watch
 };
 
 uint32_t g_now = 1000000;
@@ -92,23 +97,6 @@ double ThreadCpuMs() {
 struct Samples {
   std::vector<double> wall, cpu;
 };
-
-// Times `count` frames after `warmup` untimed ones. Frames run back to back as in the
-// game's idle loop, each ending with its swap.
-template <typename Frame>
-Samples TimeFrames(int warmup, int count, Frame frame) {
-  for (int i = 0; i < warmup; ++i) frame();
-  Samples s;
-  s.wall.reserve(static_cast<size_t>(count));
-  s.cpu.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const double t0 = NowMs(), c0 = ThreadCpuMs();
-    frame();
-    s.cpu.push_back(ThreadCpuMs() - c0);
-    s.wall.push_back(NowMs() - t0);
-  }
-  return s;
-}
 
 // Clear, the installed draw handler, flush, swap: the game's idle frame.
 void GameFrame(const Options& o) {
@@ -215,58 +203,6 @@ GLuint RecordPlayFrame() {
   return list;
 }
 
-// Where a replayed frame's time goes: the same frame once more with each texture list
-// standing for a texture object that holds the same picture, made once. The difference
-// to limit B is what re-defining every picture at each use costs.
-void MeasureTextureUploads(const Options& o) {
-  if (!g_textureTable) return;
-  const GLuint original = RecordPlayFrame();
-  const TextureTable saved = *g_textureTable;
-  for (unsigned int& list : g_textureTable->list) {
-    if (list == 0) continue;
-    glCallList(list);
-    GLint w = 0, h = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    std::vector<unsigned char> picture(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEndList();
-  }
-  const GLuint bound = RecordPlayFrame();
-  *g_textureTable = saved;
-  glBindTexture(GL_TEXTURE_2D, 0);
-  Samples withUploads, withObjects;
-  for (int i = 0; i < o.frames; ++i) {
-    for (int pass = 0; pass < 2; ++pass) {
-      Samples& into = pass == 0 ? withUploads : withObjects;
-      const double t0 = NowMs(), c0 = ThreadCpuMs();
-      glCallList(pass == 0 ? original : bound);
-      // Back to the default texture, as the game's own lists expect.
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glFlush();
-      platform::SwapBareGLContext();
-      into.cpu.push_back(ThreadCpuMs() - c0);
-      into.wall.push_back(NowMs() - t0);
-    }
-  }
-  Report("limit_b_again", withUploads);
-  Report("limit_b_texture_objects", withObjects);
-}
-
 WorldObject* LastObject(WorldObject* head) {
   while (head && head->next) head = head->next;
   return head;
@@ -340,12 +276,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.frameMs = static_cast<uint32_t>(std::max(1, std::atoi(m)));
     } else if (const char* p = value("--snapshot=")) {
       o.snapshot = p;
+    } else if (const char* n = value("--profile-frames=")) {
+      o.profileFrames = std::max(1, std::atoi(n));
     } else if (a == "--no-scaling") {
       o.scaling = false;
     } else {
       std::fprintf(stderr,
                    "usage: frame_bench [--data=DIR] [--frames=N] [--warmup=N] [--frame-ms=N] "
-                   "[--no-scaling] [--snapshot=PREFIX]\n");
+                   "[--no-scaling] [--snapshot=PREFIX] [--profile-frames=N]\n");
       return false;
     }
   }
@@ -387,7 +325,24 @@ int main(int argc, char** argv) {
   std::printf("title_load_ms %.2f\n", NowMs() - loadStart);
   std::printf("llvmpipe_threads %d\n", CountLlvmpipeThreads());
 
-  Report("title", TimeFrames(o.warmup, o.frames, [&] { GameFrame(o); }));
+  uploading_textures::Switch textures;
+  if (o.profileFrames == 0) {
+    Samples title, titleBefore;
+    for (int i = 0; i < o.warmup + o.frames; ++i) {
+      for (int pass = 0; pass < 2; ++pass) {
+        pass == 0 ? textures.Game() : textures.Uploading();
+        Samples& into = pass == 0 ? title : titleBefore;
+        const double t0 = NowMs(), c0 = ThreadCpuMs();
+        GameFrame(o);
+        if (i < o.warmup) continue;
+        into.cpu.push_back(ThreadCpuMs() - c0);
+        into.wall.push_back(NowMs() - t0);
+      }
+    }
+    textures.Game();
+    Report("title", title);
+    Report("title_before", titleBefore);
+  }
 
   const double playStart = NowMs();
   g_app->KeyDown(VK_RETURN);
@@ -400,21 +355,43 @@ int main(int argc, char** argv) {
     KeepPlayerAlive();
     GameFrame(o);
   }
+  if (o.profileFrames > 0) {
+    for (int i = 0; i < o.profileFrames; ++i) {
+      KeepPlayerAlive();
+      GameFrame(o);
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   const GLuint frameList = RecordPlayFrame();
+  textures.Uploading();
+  const GLuint uploadingList = RecordPlayFrame();
+  textures.Game();
 
-  // Play frames and both limits take turns, frame by frame, so that whatever else the
-  // machine is doing weighs on all three alike.
-  Samples play, limitA, limitB;
+  // Play frames (the game's, and with uploading texture lists) and the limits take turns,
+  // frame by frame, so that whatever else the machine is doing weighs on all alike.
+  Samples play, playBefore, limitA, limitB, limitBPrime;
   auto timed = [](Samples& into, auto&& frame) {
     const double t0 = NowMs(), c0 = ThreadCpuMs();
     frame();
     into.cpu.push_back(ThreadCpuMs() - c0);
     into.wall.push_back(NowMs() - t0);
   };
+  auto replay = [](GLuint list) {
+    glCallList(list);
+    glFlush();
+    platform::SwapBareGLContext();
+  };
   for (int i = 0; i < o.frames; ++i) {
     timed(play, [&] {
       KeepPlayerAlive();
       GameFrame(o);
+    });
+    timed(playBefore, [&] {
+      textures.Uploading();
+      KeepPlayerAlive();
+      GameFrame(o);
+      textures.Game();
     });
     timed(limitA, [] {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -422,14 +399,17 @@ int main(int argc, char** argv) {
       platform::SwapBareGLContext();
     });
     timed(limitB, [&] {
-      glCallList(frameList);
-      glFlush();
-      platform::SwapBareGLContext();
+      // Uploading lists load into the default texture, never into the game's objects.
+      glBindTexture(GL_TEXTURE_2D, 0);
+      replay(uploadingList);
     });
+    timed(limitBPrime, [&] { replay(frameList); });
   }
   Report("play", play);
+  Report("play_before", playBefore);
   Report("limit_a", limitA);
   Report("limit_b", limitB);
+  Report("limit_b_prime", limitBPrime);
   std::printf("play_still_in_play %d\n", InPlay() ? 1 : 0);
   if (!o.snapshot.empty()) {
     WriteSnapshot(o.snapshot + ".play.ppm", [&] {
@@ -437,14 +417,13 @@ int main(int argc, char** argv) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       g_app->DrawFrame();
     });
-    WriteSnapshot(o.snapshot + ".limit-b.ppm", [&] { glCallList(frameList); });
+    WriteSnapshot(o.snapshot + ".limit-b-prime.ppm", [&] { glCallList(frameList); });
   }
 
   if (o.scaling && InPlay()) {
     ScaleOutOfView(o);
     ScaleSpentShells(o);
   }
-  if (InPlay()) MeasureTextureUploads(o);
   std::printf("message_boxes %d\n", g_boxes);
   std::fflush(stdout);
   // The scene lives until the process ends, as in the game.

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks on all cores and on two (taskset -c 0,1), then prints
 # one table. Raw outputs go to bench/results/. The figures decide nothing.
+# The play frames are also profiled with perf, to say where a frame's time goes.
 # Usage: scripts/bench.sh [--quick]   (--quick: fewer frames and runs, for a smoke run)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-bash scripts/deps.sh test
+bash scripts/deps.sh bench
 
 frames=600
 warmup=120
 runs=10
 min_time=0.3
-if [ "${1:-}" = "--quick" ]; then frames=60; warmup=10; runs=2; min_time=0.02; fi
+profile_frames=1500
+title_s=4
+play_s=6
+if [ "${1:-}" = "--quick" ]; then
+  frames=60; warmup=10; runs=2; min_time=0.02; profile_frames=100; title_s=2; play_s=2
+fi
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOBRIN_BENCH=ON >/dev/null
@@ -34,6 +40,18 @@ for set in all two; do
     >"$out/frame-$set.txt" 2>"$out/frame-$set.log" || echo "frame_bench failed: $out/frame-$set.log" >&2
   "${pin[@]}" "$build/bench/startup_bench" --runs="$runs" \
     >"$out/startup-$set.txt" 2>"$out/startup-$set.log" || echo "startup_bench failed: $out/startup-$set.log" >&2
+  "${pin[@]}" python3 bench/real_rate.py "$build/tobrin" "$build/bench/first_frame_probe.so" . \
+    "$title_s" "$play_s" >"$out/rate-$set.txt" 2>"$out/rate-$set.log" ||
+    echo "real_rate failed: $out/rate-$set.log" >&2
+  # Shares of the play frames' samples by thread kind and by code: comm, DSO and percentage.
+  if "${pin[@]}" perf record -q -F 1000 -o "$out/perf-$set.data" \
+      "$build/bench/frame_bench" --profile-frames="$profile_frames" --warmup="$warmup" \
+      >/dev/null 2>"$out/perf-$set.log"; then
+    perf report -i "$out/perf-$set.data" --no-children --sort comm,dso -g none --stdio \
+      --field-separator='|' 2>>"$out/perf-$set.log" | grep -v '^#' >"$out/profile-$set.txt" || true
+  else
+    echo "perf record failed: $out/perf-$set.log" >&2
+  fi
 done
 
 python3 - "$out" <<'EOF'
@@ -88,6 +106,35 @@ def num(kv, key):
 
 rows = []  # (label, {set: text}, goal)
 frame = {s: keyvalues(f"{out}/frame-{s}.txt") for s in sets}
+rate = {s: keyvalues(f"{out}/rate-{s}.txt") for s in sets}
+
+def profile(path):
+    """Percent of samples by (thread kind, code kind)."""
+    shares = {}
+    try:
+        lines = open(path, encoding="utf-8", errors="replace").read().splitlines()
+    except OSError:
+        return shares
+    for line in lines:
+        parts = [p.strip() for p in line.split("|")]
+        if len(parts) < 3 or not parts[0].endswith("%"):
+            continue
+        pct, comm, dso = float(parts[0].rstrip("%")), parts[1], parts[2]
+        thread = "raster" if comm.startswith("llvmpipe") else "main"
+        if dso.startswith("[JIT]"):
+            code = "jit"
+        elif "swrast_dri" in dso or "gallium" in dso:
+            code = "driver"
+        elif dso.startswith("[kernel"):
+            code = "kernel"
+        elif dso == "frame_bench":
+            code = "game"
+        else:
+            code = "other"
+        for key in ((thread, None), (None, code), (thread, code)):
+            shares[key] = shares.get(key, 0.0) + pct
+    return shares
+prof = {s: profile(f"{out}/profile-{s}.txt") for s in sets}
 start = {s: keyvalues(f"{out}/startup-{s}.txt") for s in sets}
 scal = {s: families(f"{out}/scaling-{s}.json") for s in sets}
 
@@ -99,22 +146,41 @@ def fmt(v, pattern="{:.3f}"):
 
 row("renderer", lambda s: frame[s].get("renderer", "-"))
 row("llvmpipe threads in use", lambda s: frame[s].get("llvmpipe_threads", "-"))
-for scene, label in [("title", "title frame"), ("play", "play frame"),
-                     ("limit_a", "limit A: clear + swap"), ("limit_b", "limit B: play frame replayed")]:
-    row(label + ", median / p99 ms",
-        lambda s, sc=scene: fmt(num(frame[s], sc + "_median_ms")) + " / " + fmt(num(frame[s], sc + "_p99_ms")))
+def ms(s, key):
+    return fmt(num(frame[s], key + "_median_ms")) + " / " + fmt(num(frame[s], key + "_p99_ms"))
+for scene, label in [("title_before", "title frame, before (uploading texture lists)"),
+                     ("title", "title frame"),
+                     ("play_before", "play frame, before (uploading texture lists)"),
+                     ("play", "play frame"),
+                     ("limit_a", "limit A: clear + swap"),
+                     ("limit_b", "limit B: play frame replayed, uploading lists"),
+                     ("limit_b_prime", "limit B': play frame replayed, the game's lists")]:
+    row(label + ", median / p99 ms", lambda s, sc=scene: ms(s, sc))
 
-def ratio(s, den):
-    p, d = num(frame[s], "play_median_ms"), num(frame[s], den + "_median_ms")
+def ratio(s, num_key, den):
+    p, d = num(frame[s], num_key + "_median_ms"), num(frame[s], den + "_median_ms")
     return None if p is None or not d else p / d
-row("limit B with texture objects, median ms",
-    lambda s: fmt(num(frame[s], "limit_b_texture_objects_median_ms")) + "  (B again: "
-    + fmt(num(frame[s], "limit_b_again_median_ms")) + ")")
-row("main-thread CPU: play / B / B with objects, ms",
+row("main-thread CPU: play / B / B', ms",
     lambda s: " / ".join(fmt(num(frame[s], k + "_cpu_median_ms"), "{:.2f}")
-                         for k in ("play", "limit_b", "limit_b_texture_objects")))
-row("play / limit A (median)", lambda s: fmt(ratio(s, "limit_a"), "{:.2f}"))
-row("play / limit B (median)", lambda s: fmt(ratio(s, "limit_b"), "{:.2f}"), "<= 1.2")
+                         for k in ("play", "limit_b", "limit_b_prime")))
+row("play before / play (median)", lambda s: fmt(ratio(s, "play_before", "play"), "{:.2f}"))
+row("play / limit A (median)", lambda s: fmt(ratio(s, "play", "limit_a"), "{:.2f}"))
+row("play / limit B (median)", lambda s: fmt(ratio(s, "play", "limit_b"), "{:.2f}"), "<= 1.2")
+row("play / limit B' (median)", lambda s: fmt(ratio(s, "play", "limit_b_prime"), "{:.2f}"),
+    "<= 1.1")
+row("real program: title / play, frames per second",
+    lambda s: rate[s].get("real_title_fps", "-") + " / " + rate[s].get("real_play_fps", "-"))
+
+def share(s, thread, code):
+    v = prof[s].get((thread, code))
+    return fmt(v, "{:.1f}")
+row("play profile: main thread / llvmpipe threads, % of samples",
+    lambda s: share(s, "main", None) + " / " + share(s, "raster", None))
+row("  llvmpipe's generated code (shading, fill), %", lambda s: share(s, None, "jit"))
+row("  Mesa driver (vertices, set-up, binning), %", lambda s: share(s, None, "driver"))
+row("  kernel (thread hand-offs, swaps), %", lambda s: share(s, None, "kernel"))
+row("  the game's own code, %", lambda s: share(s, None, "game"))
+row("  other libraries, %", lambda s: share(s, None, "other"))
 
 def per_item(s, family):
     slope, _ = fit(scal[s].get(family, []))

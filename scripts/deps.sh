@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-# Usage: scripts/deps.sh [play|test]   (default: test, which is a superset)
+# Usage: scripts/deps.sh [play|test|bench]   (default: test; bench adds the profiler)
 set -euo pipefail
 
 want=${1:-test}
@@ -20,7 +20,13 @@ test_pkgs=(
   python3 fontconfig
 )
 
-if [ "$want" = play ]; then pkgs=("${play_pkgs[@]}"); else pkgs=("${test_pkgs[@]}"); fi
+bench_pkgs=("${test_pkgs[@]}" linux-perf)
+
+case "$want" in
+  play) pkgs=("${play_pkgs[@]}") ;;
+  bench) pkgs=("${bench_pkgs[@]}") ;;
+  *) pkgs=("${test_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do
