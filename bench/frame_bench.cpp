@@ -47,7 +47,7 @@ struct Options {
   int warmup = 120;
   uint32_t frameMs = 16;
   bool scaling = true;
-  std::string snapshot;  // PPM pictures of a play frame and of limit B', to see what ran
+  std::string snapshot;   // PPM pictures of a play frame and of limit B', to see what ran
   int profileFrames = 0;  // > 0: only this many play frames, for a profiler to watch
 };
 
