@@ -24,6 +24,8 @@ def rate(stamps, start_ns, end_ns):
 
 def main():
     game, probe, source = (os.path.abspath(a) for a in sys.argv[1:4])
+    if not os.path.exists(probe):
+        sys.exit("real_rate: no probe at %s" % probe)
     title_s = float(sys.argv[4]) if len(sys.argv) > 4 else 4.0
     play_s = float(sys.argv[5]) if len(sys.argv) > 5 else 6.0
     swaps = tempfile.NamedTemporaryFile(prefix="tobrin-swaps-", delete=False).name
@@ -48,6 +50,8 @@ def main():
     with open(swaps) as f:
         stamps = [int(line) for line in f if line.strip().isdigit()]
     os.remove(swaps)
+    if not stamps:
+        sys.exit("real_rate: no swap was recorded (is %s the rate probe?)" % probe)
     settle = int(SETTLE_S * 1e9)
     for name, start, end in (("title", shown + settle, entered),
                              ("play", entered + settle, ended)):
