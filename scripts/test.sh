@@ -1,31 +1,66 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (also a sanitizer build) and runs every test.
+# The stages run side by side, each into its own log under build/logs/; each log is printed
+# whole when its stage ends, in the order below, and the script fails if any stage failed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/deps.sh test
 jobs=$(nproc)
-
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j"$jobs"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_SANITIZE=ON -DTOBRIN_BENCH=OFF >/dev/null
-cmake --build build/asan -j"$jobs"
-if [ -f fuzz/CMakeLists.txt ]; then
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_FUZZ=ON \
-    -DTOBRIN_TESTS=OFF -DTOBRIN_BENCH=OFF >/dev/null
-  cmake --build build/fuzz -j"$jobs"
-fi
+logs="$root/build/logs"
+mkdir -p "$logs"
 
 source scripts/xvfb.sh
 # The game keeps its scenes until the process ends by design; leaks are the fuzzers' concern.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-echo "== sanitizer build: unit tests"
-ctest --test-dir build/asan --output-on-failure -j"$jobs" -L unit
-if [ -x fuzz/run-short.sh ]; then
+sanitizer_stage() {
+  cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_SANITIZE=ON -DTOBRIN_BENCH=OFF >/dev/null
+  cmake --build build/asan -j"$jobs"
+  echo "== sanitizer build: unit tests"
+  ctest --test-dir build/asan --output-on-failure -j"$jobs" -L unit
+}
+
+fuzz_stage() {
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_FUZZ=ON \
+    -DTOBRIN_TESTS=OFF -DTOBRIN_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j"$jobs"
   echo "== fuzz targets, briefly"
   fuzz/run-short.sh build/fuzz
+}
+
+release_stage() {
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release -j"$jobs"
+  echo "== release build: every test"
+  ctest --test-dir build/release --output-on-failure -j"$jobs"
+}
+
+# The release stage comes last, so that ctest's closing summary ends the output.
+stages=()
+[ -f fuzz/CMakeLists.txt ] && stages+=(fuzz)
+stages+=(sanitizer release)
+
+declare -A pid
+start=$(date +%s)
+for name in "${stages[@]}"; do
+  ( set -e; "${name}_stage" ) >"$logs/$name.log" 2>&1 &
+  pid[$name]=$!
+done
+
+failed=()
+for name in "${stages[@]}"; do
+  status=0
+  wait "${pid[$name]}" || status=$?
+  echo "==== stage $name: $([ "$status" = 0 ] && echo ok || echo "FAILED ($status)")," \
+    "$(( $(date +%s) - start )) s since the start; log $logs/$name.log"
+  cat "$logs/$name.log"
+  [ "$status" = 0 ] || failed+=("$name")
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test.sh: failed stages: ${failed[*]}" >&2
+  exit 1
 fi
-echo "== release build: every test"
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+echo "test.sh: every stage passed in $(( $(date +%s) - start )) s"
