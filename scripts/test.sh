@@ -15,6 +15,8 @@ source scripts/xvfb.sh
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# A stage is a function NAME_stage, run with set -e in a subshell of its own, and its NAME in
+# the list below.
 sanitizer_stage() {
   cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_SANITIZE=ON -DTOBRIN_BENCH=OFF >/dev/null
   cmake --build build/asan -j"$jobs"
