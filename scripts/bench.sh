@@ -44,6 +44,7 @@ for set in all two; do
     "$title_s" "$play_s" >"$out/rate-$set.txt" 2>"$out/rate-$set.log" ||
     echo "real_rate failed: $out/rate-$set.log" >&2
   # Shares of the play frames' samples by thread kind and by code: comm, DSO and percentage.
+  rm -f "$out/perf-$set.data" "$out/perf-$set.data.old"
   if "${pin[@]}" perf record -q -F 1000 -o "$out/perf-$set.data" \
       "$build/bench/frame_bench" --profile-frames="$profile_frames" --warmup="$warmup" \
       >/dev/null 2>"$out/perf-$set.log"; then
