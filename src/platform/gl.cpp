@@ -116,7 +116,10 @@ HPALETTE platform::SelectedPalette(HDC hdc) { return hdc ? hdc->palette : nullpt
 HGLRC wglCreateContext(HDC hdc) {
   if (!hdc || !hdc->window || hdc->pixelFormat == 0) return nullptr;
   SDL_GLContext sdl = SDL_GL_CreateContext(hdc->window->sdl);
-  if (!sdl) return nullptr;
+  if (!sdl) {
+    platform::NoteWindowError("");
+    return nullptr;
+  }
   // SDL makes a new context current; the reference leaves that to wglMakeCurrent.
   SDL_GL_MakeCurrent(g_current ? g_current->window->sdl : nullptr,
                      g_current ? g_current->sdl : nullptr);
