@@ -22,9 +22,9 @@ constexpr int kHeight = 600;
 // A folder holding any of these is the game's data folder, even with some missing:
 // each missing file then has its own outcome.
 const char* const kDataFiles[] = {
-    "obj-list/demolist.txt", "obj-list/obj-list.txt", "obj/grd/demo-grd.txt",
-    "obj/grd/grd1.txt",      "menu/ok.bmp",           "pic/cloud.bmp",
-    "pic/g1.bmp",            "wave/turret.wav",       "wave/explode.wav",
+    "obj-list/demolist.txt", "obj-list/obj-list.txt", "obj/grd/demo-grd.txt", "obj/grd/grd1.txt",
+    "menu/ok.bmp",           "pic/cloud.bmp",         "pic/g1.bmp",           "wave/turret.wav",
+    "wave/explode.wav",
 };
 
 void ReportFailure(const std::string& text) {
@@ -48,8 +48,7 @@ BYTE Channel(int i, int shift, int bits) {
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand) {
   std::string lookedIn;
-  if (!platform::EnterDataFolder(kDataFiles, sizeof kDataFiles / sizeof kDataFiles[0],
-                                 &lookedIn)) {
+  if (!platform::EnterDataFolder(kDataFiles, sizeof kDataFiles / sizeof kDataFiles[0], &lookedIn)) {
     ReportFailure("The game's data was not found. Looked in: " + lookedIn);
     return 1;
   }

@@ -1,12 +1,12 @@
 #include "platform/data_file.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,6 +6,10 @@
 // the game's window while that exists.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -14,11 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/internal.h"
 

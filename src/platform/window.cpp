@@ -1,15 +1,14 @@
 // Window classes and windows over SDL2 video: creation delivers WM_CREATE and
 // then WM_SIZE before CreateWindowExA returns, destruction delivers WM_DESTROY.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
-
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/internal.h"
 
@@ -54,15 +53,14 @@ bool platform::InitVideo() {
     StderrMuted quiet;
     failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
-  if (failed != 0) {
-    if (!askedFor) return RefuseNoDisplay(std::string("the X server at DISPLAY=") +
-                                          (display ? display : "") + " cannot be reached");
-    return platform::NoteWindowError("video could not start: ");
-  }
+  const std::string unreachable =
+      std::string("the X server at DISPLAY=") + (display ? display : "") + " cannot be reached";
+  if (failed != 0)
+    return askedFor ? platform::NoteWindowError("video could not start: ")
+                    : RefuseNoDisplay(unreachable);
   if (!askedFor && IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return RefuseNoDisplay(std::string("the X server at DISPLAY=") + (display ? display : "") +
-                           " cannot be reached");
+    return RefuseNoDisplay(unreachable);
   }
   return true;
 }

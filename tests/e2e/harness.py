@@ -237,6 +237,9 @@ class Game:
                   "expected %d message boxes, saw %d %s; stderr:\n%s"
                   % (count, len(titles), titles, self.stderr()))
             wid, name = found
+            # A box can be mapped a moment before its title is set.
+            if not name:
+                name = wait_until(lambda: dict(self.boxes_showing()).get(wid), 1) or ""
             titles.append(name)
             shown = self.boxes_reported()
             # A box that is mapped may not be reading keys yet: press again while

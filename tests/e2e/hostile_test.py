@@ -27,9 +27,9 @@ from harness import Game, WorkDir, XServer, check, run, wait_until
 import screen
 
 SPARSE_BYTES = 2 << 30
-# The game alone is about 100 MiB here; a reader that slurps a device or a huge
-# file goes far past this.
-PEAK_MIB = 400
+# The game alone is about 100 MiB here (under the sanitizers up to 400); a reader
+# that slurps a device or a huge file goes far past this.
+PEAK_MIB = 768
 QUIET_AUDIO = {"SDL_AUDIODRIVER": "dummy"}  # sounds are loaded, nothing is printed
 DATA_MISSING = "The game's data was not found. Looked in: "
 

@@ -4,7 +4,8 @@
 #include <malloc.h>
 
 #ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator keeps its own count; glibc's figures do not see it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "common/frame_clock.h"

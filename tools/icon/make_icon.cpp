@@ -55,8 +55,8 @@ std::vector<uint8_t> Render(int size) {
       float r = 0, g = 0, b = 0, a = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
-          const Rgba c = Shade((px + (sx + 0.5f) / kSamples) / size,
-                               (py + (sy + 0.5f) / kSamples) / size);
+          const Rgba c =
+              Shade((px + (sx + 0.5f) / kSamples) / size, (py + (sy + 0.5f) / kSamples) / size);
           r += c.r * c.a;
           g += c.g * c.a;
           b += c.b * c.a;
