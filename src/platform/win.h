@@ -322,6 +322,8 @@ bool PushCloseEvent(HWND hwnd);
 void FailNextGetMessage();
 // ChoosePixelFormat and/or SetPixelFormat fail until reset.
 void FailPixelFormat(bool choose, bool set);
+// wglCreateContext fails, with a reason of its own, until reset.
+void FailContextCreation(bool fail);
 // How often a palette was realized, and what a device context holds.
 int PaletteRealizations(HPALETTE palette);
 HPALETTE SelectedPalette(HDC hdc);
