@@ -116,8 +116,8 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   platform::SetClockHook(nullptr);
 }
 
-// Esc and start again, a hundred times, on the real data with shells in flight:
-// a new play scene frees the one it replaces, so the heap stays where it was.
+// Esc and start again, a hundred times, on the real data: a new play scene frees
+// the one it replaces, so the heap stays where it was.
 TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
   testing_boxes::Scope boxes;
@@ -128,10 +128,10 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   g_frameClock.previousTime = g_now;
   GameApp app;
   g_app = &app;
-  auto playOnce = [&app]() {
+  auto playOnce = [&app](bool fire) {
     Press(VK_RETURN);
     ASSERT_TRUE(app.onDraw == &GameApp::DrawPlay);
-    Press(VK_SPACE);
+    if (fire) Press(VK_SPACE);
     for (int frame = 0; frame < 5; ++frame) {
       g_now += 20;
       app.DrawFrame();
@@ -140,15 +140,17 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
     Press(VK_UP);
     ASSERT_EQ(app.menuSelection, 1);
   };
-  // The first plays fill what lasts for the whole run (shape lists, the GL driver's pools).
-  for (int i = 0; i < 5; ++i) playOnce();
+  // The first plays fill what lasts for the whole run (shape lists, the GL driver's
+  // pools) and leave shells in flight for the next play to free. Firing itself costs
+  // a few KiB a shot whether or not play starts again, so the counted plays hold fire.
+  for (int i = 0; i < 5; ++i) playOnce(true);
   ASSERT_NE(app.shellList, nullptr);
   const size_t before = HeapInUse();
   constexpr int kRestarts = 100;
-  for (int i = 0; i < kRestarts; ++i) playOnce();
+  for (int i = 0; i < kRestarts; ++i) playOnce(false);
   const size_t after = HeapInUse();
-  // One leaked scene of the real data is over 300 KiB; a hundred fit nowhere near this.
-  constexpr size_t kAllowedGrowth = 512 * 1024;
+  // One leaked scene of the real data is over 300 KiB.
+  constexpr size_t kAllowedGrowth = 64 * 1024;
   EXPECT_LT(after, before + kAllowedGrowth)
       << "grew by " << (after - before) / kRestarts << " bytes a restart";
   EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
