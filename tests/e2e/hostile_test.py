@@ -25,6 +25,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 
 from harness import Game, WorkDir, XServer, check, run, wait_until
 import screen
+from game_test import format_object_list, object_list
 
 SPARSE_BYTES = 2 << 30
 # The game alone is about 100 MiB here (under the sanitizers up to 400); a reader
@@ -324,11 +325,11 @@ def killed_with_box_open(opts):
 
 
 def with_one_turret(data):
-    with open(os.path.join(data, "obj-list", "obj-list.txt"), encoding="latin-1") as f:
-        lines = [line.rstrip("\r\n") for line in f]
-    player = lines[2:4]
-    turret = ["turret", "2 %s 2500 %s" % (player[1].split()[1], float(player[1].split()[3]) + 50000)]
-    return {"obj-list/obj-list.txt": "\n".join([lines[0], "2"] + player + turret) + "\n"}
+    """The play list with the player's tank and one turret ahead of it."""
+    title, entries = object_list(data)
+    label, _, x, y, z = [e for e in entries if e[1] == 0][-1]
+    return {"obj-list/obj-list.txt": format_object_list(
+        title, [(label, 0, x, y, z), ("turret", 2, x, y + 2500.0, z + 50000.0)])}
 
 
 def box_owned_by_window(opts):
