@@ -100,6 +100,8 @@ void GameApp::KeyDown(uint32_t key) { (this->*onKeyDown)(key); }
 void GameApp::KeyUp(uint32_t key) { (this->*onKeyUp)(key); }
 
 void GameApp::StartPlay() {
+  // Nothing refers to the last play scene once this one replaces it.
+  FreePlayScene();
   shellList = new ShellList;
   playGround = new Ground;
   playGround->Load(kPlayGround);
@@ -109,6 +111,21 @@ void GameApp::StartPlay() {
   camera->viewMode = kChaseView;
   shellList->SetWorld(playGround, playObjects);
   for (WorldObject* o = playObjects; o; o = o->next) o->Start(playObjects, playGround, shellList);
+}
+
+void GameApp::FreePlayScene() {
+  while (playObjects) {
+    WorldObject* next = playObjects->next;
+    playObjects->FreeModels();
+    delete playObjects;
+    playObjects = next;
+  }
+  if (playGround) playGround->FreeMeshes();
+  delete playGround;
+  playGround = nullptr;
+  if (shellList) shellList->FreeShells();
+  delete shellList;
+  shellList = nullptr;
 }
 
 void GameApp::InstallTitleMode(int32_t selection) {

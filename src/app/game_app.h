@@ -22,6 +22,8 @@ class GameApp : public Mover {
   void KeyDown(uint32_t key);
   void KeyUp(uint32_t key);
   void StartPlay();
+  // Frees the play scene: its objects with their models, its ground and its shells.
+  void FreePlayScene();
 
   // Draw handlers.
   void DrawTitle();

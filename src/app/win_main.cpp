@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "common/frame_clock.h"
 #include "app/game_app.h"
 #include "common/globals.h"
+#include "platform/data_file.h"
 #include "sound/sound_bank.h"
 
 namespace {
@@ -17,6 +19,17 @@ const char kClassName[] = "OpenGL";
 const char kTitle[] = "Tobrin의 모험 ";
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
+// A folder holding any of these is the game's data folder, even with some missing:
+// each missing file then has its own outcome.
+const char* const kDataFiles[] = {
+    "obj-list/demolist.txt", "obj-list/obj-list.txt", "obj/grd/demo-grd.txt", "obj/grd/grd1.txt",
+    "menu/ok.bmp",           "pic/cloud.bmp",         "pic/g1.bmp",           "wave/turret.wav",
+    "wave/explode.wav",
+};
+
+void ReportFailure(const std::string& text) {
+  MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONHAND);
+}
 
 void RealizeOurPalette() {
   UnrealizeObject(g_hPalette);
@@ -34,6 +47,11 @@ BYTE Channel(int i, int shift, int bits) {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand) {
+  std::string lookedIn;
+  if (!platform::EnterDataFolder(kDataFiles, sizeof kDataFiles / sizeof kDataFiles[0], &lookedIn)) {
+    ReportFailure("The game's data was not found. Looked in: " + lookedIn);
+    return 1;
+  }
   WNDCLASSA wc{};
   wc.style = 0;
   wc.lpfnWndProc = WindowProc;
@@ -50,8 +68,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showC
                       0, 0, g_width, g_height, nullptr, nullptr, instance, nullptr);
   g_hWnd = hwnd;
   if (!g_hWnd) {
-    std::fprintf(stderr, "the window could not be created\n");
-    return 0;
+    // Without a display there is no screen for a box either.
+    if (platform::NoDisplay())
+      std::fprintf(stderr, "%s\n", platform::LastWindowError());
+    else
+      ReportFailure(std::string("The window could not be created: ") + platform::LastWindowError());
+    return 1;
   }
   StartSound();  // without sound the game runs silently
   ShowWindow(g_hWnd, SW_SHOWNORMAL);
@@ -86,6 +108,11 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetupPixelFormat(g_hDC);
       SetupPalette(g_hDC);
       g_hRC = wglCreateContext(g_hDC);
+      if (!g_hRC) {
+        ReportFailure(std::string("The OpenGL context could not be created: ") +
+                      platform::LastWindowError());
+        ExitProcess(1);
+      }
       wglMakeCurrent(g_hDC, g_hRC);
       CreateGameApp();
       g_idleHandler = IdleRender;

@@ -139,6 +139,19 @@ FaceGroup* ReadMeshFile(const char* path, int32_t* count) {
   return groups;
 }
 
+void FreeFaceGroups(FaceGroup* groups, int32_t count) {
+  for (int32_t g = 0; groups && g < count; ++g) {
+    for (int32_t f = 0; f < groups[g].faceCount; ++f) delete[] groups[g].faces[f].vertices;
+    delete[] groups[g].faces;
+  }
+  delete[] groups;
+}
+
+void FreeStrips(Strip* strips, int32_t count) {
+  for (int32_t i = 0; strips && i < count; ++i) delete[] strips[i].indices;
+  delete[] strips;
+}
+
 void DrawFaces(const Face* faces, int32_t count) {
   glBegin(GL_QUADS);
   for (int32_t i = 0; faces && i < count; ++i) {

@@ -61,6 +61,10 @@ Strip* ReadOrderFile(const char* path, int32_t* count);
 int32_t* ReadElementFile(const char* path, int32_t* count);
 FaceGroup* ReadMeshFile(const char* path, int32_t* count);
 
+// Release what the readers returned, with everything each record owns; null is fine.
+void FreeFaceGroups(FaceGroup* groups, int32_t count);
+void FreeStrips(Strip* strips, int32_t count);
+
 void DrawFaces(const Face* faces, int32_t count);
 // Strips whose indices fall outside [0, vertexCount) are not drawn.
 void DrawStrips(unsigned int mode, const MeshVertex* vertices, int32_t vertexCount,

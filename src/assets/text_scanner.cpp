@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/data_file.h"
+
 namespace {
+// The largest model or ground here is well under 1 MiB; a text file beyond this
+// is no data file of ours, and is read as one that cannot be opened.
+constexpr int64_t kMaxTextFileBytes = int64_t{64} << 20;
+
 bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -12,7 +18,7 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool TextScanner::Open(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = platform::OpenDataFile(path, kMaxTextFileBytes);
   if (!file) return false;
   std::string raw;
   char chunk[4096];

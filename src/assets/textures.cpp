@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/globals.h"
+#include "platform/data_file.h"
 
 TextureTable* g_textureTable = nullptr;
 
@@ -18,6 +19,8 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 // A run-length coded picture can describe far more pixels than it has bytes;
 // beyond this ratio its black stand-in image is refused as absurd.
 constexpr int64_t kMaxCompressedGrowth = 384;
+// A 4096 x 4096 true-colour picture is 48 MiB; anything larger is refused unread.
+constexpr int64_t kMaxBitmapFileBytes = int64_t{64} << 20;
 
 struct FileHeader {
   uint16_t bfType;
@@ -117,7 +120,7 @@ void LoadTextureTable(TextureLoader& loader) {
 }
 
 uint8_t* TextureLoader::ReadBitmap(const char* path, uint8_t** header, uint32_t* pixelBytes) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = platform::OpenDataFile(path, kMaxBitmapFileBytes);
   if (!file) return nullptr;
   int64_t fileSize = FileSize(file);
   uint8_t raw[kFileHeaderBytes];

@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/internal.h"
 
 namespace {
 constexpr DWORD kMinBufferBytes = 4;
@@ -151,7 +154,19 @@ void AudioBuffer::MixInto(int32_t* mix, size_t samples) {
 
 // --- the device ---
 
+// Without a sound card the audio libraries fill standard error with their own
+// complaints; the player gets one plain line instead.
 AudioDevice* AudioDevice::Create() {
+  AudioDevice* device = OpenDevice();
+  if (!device) {
+    std::fprintf(stderr, "no sound device: the game plays silently\n");
+    std::fflush(stderr);
+  }
+  return device;
+}
+
+AudioDevice* AudioDevice::OpenDevice() {
+  platform::StderrMuted quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   AudioDevice* device = new AudioDevice;
   SDL_AudioSpec want;

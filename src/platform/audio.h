@@ -80,7 +80,8 @@ struct AudioBuffer {
 };
 
 struct AudioDevice {
-  // Opens the default output device; null when there is none or it cannot be opened.
+  // Opens the default output device; null when there is none or it cannot be
+  // opened, after one line on standard error saying the game plays silently.
   static AudioDevice* Create();
   // A device that is never opened: its buffers are mixed only by explicit Mix calls.
   static AudioDevice* CreateDetached(AudioOutputFormat output = kAudioOutputFormat);
@@ -101,4 +102,7 @@ struct AudioDevice {
   AudioOutputFormat output = kAudioOutputFormat;
   uint32_t deviceId = 0;  // 0 for a detached device
   std::vector<AudioBuffer*> buffers;
+
+ private:
+  static AudioDevice* OpenDevice();
 };

@@ -8,6 +8,7 @@ namespace {
 constexpr int kOnlyFormat = 1;
 bool g_failChoose = false;
 bool g_failSet = false;
+bool g_failContext = false;
 GLContextRec* g_current = nullptr;
 
 PaletteRec* AsPalette(HGDIOBJ obj) {
@@ -25,6 +26,8 @@ void platform::FailPixelFormat(bool choose, bool set) {
   g_failChoose = choose;
   g_failSet = set;
 }
+
+void platform::FailContextCreation(bool fail) { g_failContext = fail; }
 
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
   if (g_failChoose || !hdc || !pfd) return 0;
@@ -115,8 +118,12 @@ HPALETTE platform::SelectedPalette(HDC hdc) { return hdc ? hdc->palette : nullpt
 
 HGLRC wglCreateContext(HDC hdc) {
   if (!hdc || !hdc->window || hdc->pixelFormat == 0) return nullptr;
-  SDL_GLContext sdl = SDL_GL_CreateContext(hdc->window->sdl);
-  if (!sdl) return nullptr;
+  if (g_failContext) SDL_SetError("the test refused a context");
+  SDL_GLContext sdl = g_failContext ? nullptr : SDL_GL_CreateContext(hdc->window->sdl);
+  if (!sdl) {
+    platform::NoteWindowError("");
+    return nullptr;
+  }
   // SDL makes a new context current; the reference leaves that to wglMakeCurrent.
   SDL_GL_MakeCurrent(g_current ? g_current->window->sdl : nullptr,
                      g_current ? g_current->sdl : nullptr);

@@ -55,8 +55,23 @@ struct GLContextRec {
 };
 
 namespace platform {
-// Starts SDL's video (and events) once; false when there is no video at all.
+// Starts SDL's video (and events) once; false when there is no video at all,
+// and also when only an invisible driver would start without being asked for.
 bool InitVideo();
+// Keeps SDL's reason for a failed window or context for LastWindowError; false.
+bool NoteWindowError(const char* what);
+// Standard error goes nowhere while one of these lives: libraries that
+// report on it by themselves are quietened where the game says it in a line.
+class StderrMuted {
+ public:
+  StderrMuted();
+  ~StderrMuted();
+  StderrMuted(const StderrMuted&) = delete;
+  StderrMuted& operator=(const StderrMuted&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 bool IsLiveWindow(HWND hwnd);
 HWND WindowFromSdlId(Uint32 id);
 // A shown window whose picture needs a paint message, or null.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/data_file.h"
+
 namespace platform {
 
 namespace {
@@ -16,9 +18,9 @@ long PaddedEnd(const RiffChunk& chunk) { return chunk.end + static_cast<long>(ch
 
 RiffReader::~RiffReader() { Close(); }
 
-bool RiffReader::Open(const char* path) {
+bool RiffReader::Open(const char* path, int64_t maxBytes) {
   Close();
-  file_ = std::fopen(path, "rb");
+  file_ = OpenDataFile(path, maxBytes);
   if (!file_) return false;
   if (std::fseek(file_, 0, SEEK_END) != 0 || (fileSize_ = std::ftell(file_)) < 0 ||
       std::fseek(file_, 0, SEEK_SET) != 0) {

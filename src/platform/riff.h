@@ -17,6 +17,8 @@ constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
 
 constexpr uint32_t kRiffId = MakeFourCC('R', 'I', 'F', 'F');
 constexpr uint32_t kListId = MakeFourCC('L', 'I', 'S', 'T');
+// Far beyond any sound effect; a bigger file is not read at all.
+constexpr int64_t kMaxRiffFileBytes = int64_t{64} << 20;
 
 struct RiffChunk {
   uint32_t id = 0;
@@ -33,7 +35,8 @@ class RiffReader {
   RiffReader(const RiffReader&) = delete;
   RiffReader& operator=(const RiffReader&) = delete;
 
-  bool Open(const char* path);
+  // Only a regular file of at most maxBytes opens (see OpenDataFile).
+  bool Open(const char* path, int64_t maxBytes = kMaxRiffFileBytes);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   long FileSize() const { return fileSize_; }

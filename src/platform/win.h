@@ -288,6 +288,14 @@ BOOL wglUseFontBitmapsA(HDC hdc, DWORD first, DWORD count, DWORD listBase);
 // Message boxes: a modal box, and the same text on standard error.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
+// Why the last window or GL context could not be made, in the library's own
+// words ("" when none failed); NoDisplay tells that there was no display at
+// all, so that no box can be shown either.
+namespace platform {
+const char* LastWindowError();
+bool NoDisplay();
+}  // namespace platform
+
 // A 32-bit millisecond count that wraps.
 DWORD timeGetTime();
 
@@ -314,6 +322,8 @@ bool PushCloseEvent(HWND hwnd);
 void FailNextGetMessage();
 // ChoosePixelFormat and/or SetPixelFormat fail until reset.
 void FailPixelFormat(bool choose, bool set);
+// wglCreateContext fails, with a reason of its own, until reset.
+void FailContextCreation(bool fail);
 // How often a palette was realized, and what a device context holds.
 int PaletteRealizations(HPALETTE palette);
 HPALETTE SelectedPalette(HDC hdc);

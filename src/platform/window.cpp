@@ -1,5 +1,10 @@
 // Window classes and windows over SDL2 video: creation delivers WM_CREATE and
 // then WM_SIZE before CreateWindowExA returns, destruction delivers WM_DESTROY.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -12,6 +17,21 @@ std::map<std::string, WNDCLASSA> g_classes;
 std::set<HWND> g_windows;
 DeviceContextRec g_screenDC;
 
+std::string g_windowError;
+bool g_noDisplay = false;
+
+// SDL falls back to a driver that draws into memory when there is no display;
+// the game would then run unseen for ever. Only a caller who asks gets those.
+bool IsInvisibleDriver(const char* name) {
+  return name && (SDL_strcmp(name, "offscreen") == 0 || SDL_strcmp(name, "dummy") == 0);
+}
+
+bool RefuseNoDisplay(const std::string& why) {
+  g_noDisplay = true;
+  g_windowError = "no display: " + why + "; the game needs a desktop to open its window on";
+  return false;
+}
+
 constexpr LPARAM SizeParam(int width, int height) {
   return static_cast<LPARAM>((static_cast<uint32_t>(height) << 16) | (width & 0xFFFF));
 }
@@ -21,7 +41,53 @@ bool platform::InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // Ctrl+C should end the process as it would any console program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool askedFor = asked && *asked;
+  const char* display = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (!askedFor && !(display && *display) && !(wayland && *wayland))
+    return RefuseNoDisplay("DISPLAY is not set");
+  int failed;
+  {
+    // The display libraries print their own complaints about a missing server.
+    StderrMuted quiet;
+    failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  const std::string unreachable =
+      std::string("the X server at DISPLAY=") + (display ? display : "") + " cannot be reached";
+  if (failed != 0)
+    return askedFor ? platform::NoteWindowError("video could not start: ")
+                    : RefuseNoDisplay(unreachable);
+  if (!askedFor && IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return RefuseNoDisplay(unreachable);
+  }
+  return true;
+}
+
+bool platform::NoteWindowError(const char* what) {
+  const char* why = SDL_GetError();
+  g_windowError = std::string(what) + (why && *why ? why : "no reason given");
+  return false;
+}
+
+const char* platform::LastWindowError() { return g_windowError.c_str(); }
+
+bool platform::NoDisplay() { return g_noDisplay; }
+
+platform::StderrMuted::StderrMuted() {
+  std::fflush(stderr);
+  saved_ = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+}
+
+platform::StderrMuted::~StderrMuted() {
+  if (saved_ < 0) return;
+  std::fflush(stderr);
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
 }
 
 bool platform::IsLiveWindow(HWND hwnd) { return hwnd && g_windows.count(hwnd) != 0; }
@@ -65,7 +131,10 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
-  if (!sdl) return nullptr;
+  if (!sdl) {
+    platform::NoteWindowError("");
+    return nullptr;
+  }
 
   HWND hwnd = new WindowRec;
   hwnd->sdl = sdl;

@@ -10,6 +10,9 @@ constexpr uint32_t kWave = platform::MakeFourCC('W', 'A', 'V', 'E');
 constexpr uint32_t kFmt = platform::MakeFourCC('f', 'm', 't', ' ');
 constexpr uint32_t kData = platform::MakeFourCC('d', 'a', 't', 'a');
 constexpr uint32_t kPlainFormatSize = 16;
+// Room for the largest sample block and any chunks around it; a longer file is
+// refused before a single chunk header is read.
+constexpr int64_t kMaxWaveFileBytes = 2 * int64_t{WaveFile::kMaxDataSize};
 
 // Unsigned 8-bit samples are silent at their midpoint, every other format at zero.
 uint8_t SilenceByte(const WAVEFORMATEX& format) {
@@ -23,7 +26,7 @@ WaveFile::~WaveFile() { FreeData(); }
 
 bool WaveFile::Read(const char* path) {
   platform::RiffReader file;
-  if (!path || !file.Open(path)) return false;
+  if (!path || !file.Open(path, kMaxWaveFileBytes)) return false;
 
   platform::RiffChunk riff, fmt, chunk;
   if (!file.DescendRiff(&riff, kWave)) return false;

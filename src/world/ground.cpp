@@ -49,6 +49,15 @@ void Ground::Load(const char* path) {
   currentMesh = 0;
 }
 
+void Ground::FreeMeshes() {
+  for (int32_t i = 0; meshes && i < meshCount; ++i)
+    FreeFaceGroups(meshes[i].groups, meshes[i].groupCount);
+  delete[] meshes;
+  meshes = nullptr;
+  meshCount = 0;
+  currentMesh = 0;
+}
+
 void Ground::Draw() {
   glPushMatrix();
   UseTexture(TextureTable::terrain);

@@ -14,6 +14,8 @@ class Ground : public Mover {
  public:
   Ground() = default;
   void Load(const char* path);
+  // Releases what Load read.
+  void FreeMeshes();
   void Draw();
   bool ShellHitsGround(Vector3 direction, Vector3 newPos, Vector3 oldPos) const;
   const Face* FindBlockingFace(Vector3 motion, const Face& newProbe, const Face& oldProbe) const;

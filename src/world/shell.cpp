@@ -148,6 +148,15 @@ void ShellList::Fire(Vector3 muzzle, AngleTriple angles) {
   PlayShellSound(kSoundFire);
 }
 
+void ShellList::FreeShells() {
+  while (head) {
+    Shell* next = head->next;
+    delete head;
+    head = next;
+  }
+  spentRun = nullptr;
+}
+
 void ShellList::Update() {
   // Spent is final and draws nothing, so the all-spent tail that a long fight leaves
   // behind is not walked again.

@@ -40,6 +40,8 @@ class ShellList : public Mover {
   void SetWorld(Ground* ground, WorldObject* objects);
   void Fire(Vector3 muzzle, AngleTriple angles);
   void Update();
+  // Deletes every shell of the list.
+  void FreeShells();
 
   Shell* head = nullptr;
   Ground* ground = nullptr;

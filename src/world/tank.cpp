@@ -115,6 +115,22 @@ void Tank::LoadModels() {
   }
 }
 
+void Tank::FreeModels() {
+  Turret::FreeModels();
+  FreeFaceGroups(bodyGroups, bodyGroupCount);
+  bodyGroups = nullptr;
+  bodyGroupCount = 0;
+  FreeStrips(wheelStrips, wheelStripCount);
+  wheelStrips = nullptr;
+  wheelStripCount = 0;
+  delete[] wheelVertices;
+  wheelVertices = nullptr;
+  wheelVertexCount = 0;
+  delete[] lastFreeFace.vertices;
+  lastFreeFace.vertices = nullptr;
+  lastFreeFace.vertexCount = 0;
+}
+
 void Tank::TankActiveFrame() {
   if (controlMode < 0 || controlMode >= kControlModes) return;
   const auto control = controlTable[controlMode];

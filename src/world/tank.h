@@ -11,6 +11,7 @@ class Tank : public Turret {
   void Start(WorldObject* objects, Ground* ground, ShellList* shells) override;
   void GetAngles(AngleTriple& out) override;
   void LoadModels() override;
+  void FreeModels() override;
   virtual bool IsObstructed();
   virtual void TankActiveFrame();
   virtual void TankWreckFrame();

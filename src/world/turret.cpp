@@ -80,6 +80,18 @@ void Turret::LoadModels() {
                   "obj/turret/turret1_e1.txt", "obj/turret/barrel1_e1.txt");
 }
 
+void Turret::FreeModels() {
+  FreeStrips(turretStrips, turretStripCount);
+  turretStrips = nullptr;
+  turretStripCount = 0;
+  delete[] turretVertices;
+  turretVertices = nullptr;
+  turretVertexCount = 0;
+  FreeFaceGroups(boxGroups, boxGroupCount);
+  boxGroups = nullptr;
+  boxGroupCount = 0;
+}
+
 void Turret::LoadTurretModel(const char* vertexPath, const char* orderPath, const char* turretPath,
                              const char* barrelPath) {
   turretVertices = ReadVertexFile(vertexPath, &turretVertexCount);

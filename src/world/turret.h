@@ -21,6 +21,8 @@ class Turret : public Mover {
   virtual void GetPosition(Vector3& out);
   virtual void GetAngles(AngleTriple& out);
   virtual void LoadModels();
+  // Releases what LoadModels read; the object draws nothing afterwards.
+  virtual void FreeModels();
   virtual void ActiveFrame(float distance);
   virtual void WreckFrame(float distance);
 

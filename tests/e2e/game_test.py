@@ -315,7 +315,7 @@ def missing_menu_picture(s):
 
 @case(env={"SDL_AUDIODRIVER": "no-such-driver"})
 def no_audio_device(s):
-    """Without any audio device the game plays silently and says nothing."""
+    """Without any audio device the game plays silently, saying so in one line."""
     s.title_screen()
     s.game.key("Return")
     s.play_screen()
@@ -323,6 +323,8 @@ def no_audio_device(s):
     time.sleep(0.5)
     check(s.game.running(), "the game ended after firing")
     check(not s.game.boxes_showing(), "a box: %r" % s.game.boxes_showing())
+    check(s.game.stderr() == "no sound device: the game plays silently\n",
+          "stderr: %r" % s.game.stderr())
     s.game.key("Escape", "Escape")
     check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
 

@@ -48,7 +48,8 @@ class XServer:
     Display numbers are claimed with a lock of ours before Xvfb is asked for
     one, so that cases started together never race for the same number."""
 
-    def __init__(self):
+    def __init__(self, depth=24):
+        self.depth = depth
         first = 200 + os.getpid() % 500
         locks = os.path.join(tempfile.gettempdir(), "tobrin-e2e-displays")
         os.makedirs(locks, exist_ok=True)
@@ -74,7 +75,7 @@ class XServer:
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
-             "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp", "-noreset"],
+             "%dx%dx%d" % (SCREEN_W, SCREEN_H, self.depth), "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd, "rb") as pipe:
@@ -136,10 +137,12 @@ class WorkDir:
 class Game:
     """The game binary running in a working directory on an X server."""
 
-    def __init__(self, binary, workdir, xserver, env=None):
+    def __init__(self, binary, workdir, xserver, env=None, drop=()):
         self.x = xserver
         self.env = dict(xserver.env)
         self.env.update(env or {})
+        for name in drop:
+            self.env.pop(name, None)
         self.stderr_path = os.path.join(workdir.path, "..", os.path.basename(workdir.path) + ".err")
         self.stderr_file = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen([binary], cwd=workdir.path, env=self.env,
@@ -234,6 +237,9 @@ class Game:
                   "expected %d message boxes, saw %d %s; stderr:\n%s"
                   % (count, len(titles), titles, self.stderr()))
             wid, name = found
+            # A box can be mapped a moment before its title is set.
+            if not name:
+                name = wait_until(lambda: dict(self.boxes_showing()).get(wid), 1) or ""
             titles.append(name)
             shown = self.boxes_reported()
             # A box that is mapped may not be reading keys yet: press again while

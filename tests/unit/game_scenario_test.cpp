@@ -1,6 +1,12 @@
 // The whole application on a small scene: the player's tank stands between two turrets
 // that shoot it to pieces, the game-over mode follows in that frame, and Enter starts over.
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocator keeps its own count; glibc's figures do not see it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "common/frame_clock.h"
 #include "app/game_app.h"
@@ -24,6 +30,15 @@ void Press(UINT key) {
 }
 
 using world_setup::CountShells;
+
+// Bytes in use on the heap now.
+size_t HeapInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
@@ -88,7 +103,8 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   Press(VK_RETURN);
   EXPECT_TRUE(app.onDraw == &GameApp::DrawPlay);
   ASSERT_NE(app.playObjects, nullptr);
-  EXPECT_NE(app.playObjects, player);
+  // The wreck's scene was freed, so the new tank may well reuse its address: the
+  // fresh hit points and state tell the new scene.
   EXPECT_EQ(app.playObjects->hitPoints, 20);
   EXPECT_EQ(app.playObjects->state, 0);
   ASSERT_NE(app.shellList, nullptr);
@@ -96,6 +112,48 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   g_now += 20;
   app.DrawFrame();
   EXPECT_EQ(app.playObjects->state, 0);
+  g_app = nullptr;
+  platform::SetClockHook(nullptr);
+}
+
+// Esc and start again, a hundred times, on the real data: a new play scene frees
+// the one it replaces, so the heap stays where it was.
+TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
+  if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
+  testing_boxes::Scope boxes;
+  world_setup::WorkingDir dir(std::string(TOBRIN_SOURCE_DIR) + "/data");
+  ASSERT_TRUE(dir.ok());
+  g_now = 100000;
+  platform::SetClockHook(Now);
+  g_frameClock.previousTime = g_now;
+  GameApp app;
+  g_app = &app;
+  auto playOnce = [&app](bool fire) {
+    Press(VK_RETURN);
+    ASSERT_TRUE(app.onDraw == &GameApp::DrawPlay);
+    if (fire) Press(VK_SPACE);
+    for (int frame = 0; frame < 5; ++frame) {
+      g_now += 20;
+      app.DrawFrame();
+    }
+    Press(VK_ESCAPE);  // back to the title, the quit item highlighted
+    Press(VK_UP);
+    ASSERT_EQ(app.menuSelection, 1);
+  };
+  // The first plays fill what lasts for the whole run (shape lists, the GL driver's
+  // pools) and leave shells in flight for the next play to free. Firing itself costs
+  // a few KiB a shot whether or not play starts again, so the counted plays hold fire.
+  for (int i = 0; i < 5; ++i) playOnce(true);
+  ASSERT_NE(app.shellList, nullptr);
+  const size_t before = HeapInUse();
+  constexpr int kRestarts = 100;
+  for (int i = 0; i < kRestarts; ++i) playOnce(false);
+  const size_t after = HeapInUse();
+  // One leaked scene of the real data is over 300 KiB.
+  constexpr size_t kAllowedGrowth = 64 * 1024;
+  EXPECT_LT(after, before + kAllowedGrowth)
+      << "grew by " << (after - before) / kRestarts << " bytes a restart";
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
   g_app = nullptr;
   platform::SetClockHook(nullptr);
 }

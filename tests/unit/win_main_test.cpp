@@ -228,6 +228,26 @@ TEST(SetupPixelFormat, FailuresShowTheirBoxAndEndWithExitCode1) {
               "box SetPixelFormat failed\\.\\|Error\\|0\\|owned");
 }
 
+// A context that cannot be made ends the program with its reason in a box.
+void FailContext() {
+  platform::SetMessageBoxHook(PrintBox);
+  platform::FailContextCreation(true);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = WindowProc;
+  wc.lpszClassName = "ContextProbe";
+  RegisterClassA(&wc);
+  CreateWindowExA(0, "ContextProbe", "p", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                  nullptr);
+  std::_Exit(5);
+}
+
+TEST(WindowProc, AContextThatCannotBeMadeShowsTheReasonAndEndsWithExitCode1) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FailContext(), ::testing::ExitedWithCode(1),
+              "box The OpenGL context could not be created: the test refused a context\\|Error\\|"
+              "16\\|unowned");
+}
+
 // The loop, driven by posted messages and a scripted idle handler.
 std::vector<std::string> g_events;
 int g_idleCalls = 0;

@@ -1,0 +1,169 @@
+#include "platform/data_file.h"
+
+#ifdef _WIN32
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
+
+namespace platform {
+
+#ifdef _WIN32
+namespace {
+std::wstring Wide(const char* utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+std::string Narrow(const wchar_t* wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+bool IsRegularWithin(const struct _stat64& st, int64_t maxBytes) {
+  return (st.st_mode & _S_IFMT) == _S_IFREG && st.st_size >= 0 && st.st_size <= maxBytes;
+}
+
+const char kSeparators[] = "\\/";
+}  // namespace
+
+std::FILE* OpenDataFile(const char* path, int64_t maxBytes) {
+  if (!path) return nullptr;
+  const std::wstring wide = Wide(path);
+  struct _stat64 st;
+  // Devices (NUL, CON) and pipes are refused before they are opened.
+  if (wide.empty() || _wstat64(wide.c_str(), &st) != 0 || !IsRegularWithin(st, maxBytes))
+    return nullptr;
+  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  if (!file) return nullptr;
+  if (_fstat64(_fileno(file), &st) != 0 || !IsRegularWithin(st, maxBytes)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+std::string ExecutableFolder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    if (buffer.size() >= 32768) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  const size_t cut = buffer.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::string() : Narrow(buffer.substr(0, cut).c_str());
+}
+
+namespace {
+bool Exists(const std::string& path) {
+  struct _stat64 st;
+  return _wstat64(Wide(path.c_str()).c_str(), &st) == 0;
+}
+bool ChangeFolder(const std::string& path) { return _wchdir(Wide(path.c_str()).c_str()) == 0; }
+}  // namespace
+
+#else
+
+namespace {
+bool IsRegularWithin(const struct stat& st, int64_t maxBytes) {
+  return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<int64_t>(st.st_size) <= maxBytes;
+}
+
+const char kSeparators[] = "/";
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+bool ChangeFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
+}  // namespace
+
+std::FILE* OpenDataFile(const char* path, int64_t maxBytes) {
+  if (!path) return nullptr;
+  // Without O_NONBLOCK a pipe with no writer would hold open() for ever; what is
+  // opened is judged by the descriptor, so nothing can change between look and use.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !IsRegularWithin(st, maxBytes)) {
+    close(fd);
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  return file;
+}
+
+std::string ExecutableFolder() {
+  std::string buffer(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", &buffer[0], buffer.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return std::string();
+  buffer.resize(static_cast<size_t>(n));
+  const size_t cut = buffer.find_last_of('/');
+  return cut == std::string::npos ? std::string() : buffer.substr(0, cut ? cut : 1);
+}
+
+#endif
+
+std::vector<std::string> DataFolderCandidates() {
+  std::vector<std::string> folders{"."};
+  const std::string exe = ExecutableFolder();
+  if (!exe.empty()) {
+    const char sep = kSeparators[0];
+    folders.push_back(exe + sep + "data");
+    folders.push_back(exe + sep + ".." + sep + "share" + sep + "tobrin" + sep + "data");
+  }
+  return folders;
+}
+
+bool EnterDataFolder(const char* const* files, size_t fileCount, std::string* lookedIn) {
+  std::string tried;
+  for (const std::string& folder : DataFolderCandidates()) {
+    std::string shown = folder;
+    if (folder == ".") {
+#ifdef _WIN32
+      wchar_t* cwd = _wgetcwd(nullptr, 0);
+      if (cwd) shown = Narrow(cwd);
+#else
+      char* cwd = getcwd(nullptr, 0);
+      if (cwd) shown = cwd;
+#endif
+      std::free(cwd);
+    }
+    tried += (tried.empty() ? "" : ", ") + shown;
+    for (size_t i = 0; i < fileCount; ++i) {
+      if (Exists(folder + kSeparators[0] + files[i])) {
+        if (folder == "." || ChangeFolder(folder)) return true;
+        break;
+      }
+    }
+  }
+  if (lookedIn) *lookedIn = tried;
+  return false;
+}
+
+}  // namespace platform

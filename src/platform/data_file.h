@@ -1,0 +1,34 @@
+// The game's data files and the folder they live in. Readers open data files
+// only through OpenDataFile, so a named pipe, a device or a huge file in place
+// of one can neither block the game nor make it allocate without bound: such a
+// file is simply not there. Plain C library and the operating system's own
+// calls underneath (POSIX, or the Windows API); no SDL.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Opens `path` for binary reading when it is a regular file of at most
+// `maxBytes` bytes; null otherwise (missing, unreadable, a directory, a pipe
+// or device, or larger than the bound). Never waits for a writer.
+std::FILE* OpenDataFile(const char* path, int64_t maxBytes);
+
+// The folder holding the running executable (no trailing separator), or ""
+// when it cannot be told.
+std::string ExecutableFolder();
+
+// Where the game looks for its data, in order: the working directory, then
+// the build tree's data/ beside the executable, then an installed
+// ../share/tobrin/data beside it.
+std::vector<std::string> DataFolderCandidates();
+
+// Makes the first candidate that holds any of `files` (paths relative to a
+// data folder) the working directory. False when none does or it cannot be
+// entered; `lookedIn` then names every folder tried.
+bool EnterDataFolder(const char* const* files, size_t fileCount, std::string* lookedIn);
+
+}  // namespace platform
