@@ -1,0 +1,62 @@
+// What the Windows backend adds to the system's own calls: the game's UTF-8 texts
+// handed to the wide calls, and a millisecond clock.
+#include <cstdio>
+#include <string>
+
+#include "platform/win.h"
+
+namespace {
+platform::MessageBoxHook g_messageBoxHook = nullptr;
+
+// timeGetTime counts in the system's timer steps (often 15.6 ms) unless asked for 1 ms;
+// the frame clock needs the millisecond. Raised for the process's whole life.
+struct TimerPeriod {
+  TimerPeriod() { timeBeginPeriod(1); }
+  ~TimerPeriod() { timeEndPeriod(1); }
+} g_timerPeriod;
+
+std::wstring Wide(const char* utf8) {
+  if (!utf8) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
+  out.resize(static_cast<size_t>(n - 1));  // the terminator is the string's own
+  return out;
+}
+}  // namespace
+
+ATOM platform::RegisterClassUtf8(const WNDCLASSA* wc) {
+  const std::wstring menu = Wide(wc->lpszMenuName), name = Wide(wc->lpszClassName);
+  WNDCLASSW w = {};
+  w.style = wc->style;
+  w.lpfnWndProc = wc->lpfnWndProc;
+  w.cbClsExtra = wc->cbClsExtra;
+  w.cbWndExtra = wc->cbWndExtra;
+  w.hInstance = wc->hInstance ? wc->hInstance : GetModuleHandleW(nullptr);
+  w.hIcon = wc->hIcon;
+  w.hCursor = wc->hCursor;
+  w.hbrBackground = wc->hbrBackground;
+  w.lpszMenuName = wc->lpszMenuName ? menu.c_str() : nullptr;
+  w.lpszClassName = name.c_str();
+  return RegisterClassW(&w);
+}
+
+HWND platform::CreateWindowUtf8(DWORD exStyle, const char* className, const char* title,
+                                DWORD style, int x, int y, int width, int height, HWND parent,
+                                HMENU menu, HINSTANCE instance, void* param) {
+  const std::wstring wideClass = Wide(className), wideTitle = Wide(title);
+  return CreateWindowExW(exStyle, wideClass.c_str(), wideTitle.c_str(), style, x, y, width, height,
+                         parent, menu, instance ? instance : GetModuleHandleW(nullptr), param);
+}
+
+void platform::SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = hook; }
+
+int platform::MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type) {
+  if (g_messageBoxHook) return g_messageBoxHook(owner, text, caption, type);
+  // A null caption means the system's default title; the log line names it as the box shows it.
+  std::fprintf(stderr, "[%s] %s\n", caption ? caption : "Error", text ? text : "");
+  std::fflush(stderr);
+  const std::wstring wideText = Wide(text), wideCaption = Wide(caption);
+  return MessageBoxW(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
+}
