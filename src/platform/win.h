@@ -15,6 +15,13 @@
 #endif
 #include <windows.h>
 #include <mmsystem.h>
+// Old segment qualifiers, empty macros that would take these ordinary words.
+#undef near
+#undef far
+#undef NEAR
+#define NEAR
+#undef FAR
+#define FAR
 
 // The game's texts are UTF-8, which no ANSI code page holds for every player:
 // the window class, the title and the boxes reach the system through the wide
@@ -26,6 +33,8 @@ HWND CreateWindowUtf8(DWORD exStyle, const char* className, const char* title, D
                       void* param);
 // A modal box, and the same text on standard error.
 int MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type);
+// The system's ExitProcess skips the C library's buffers: what was written goes out first.
+[[noreturn]] void ExitProcessFlushed(UINT exitCode);
 
 typedef int (*MessageBoxHook)(HWND owner, const char* text, const char* caption, UINT type);
 void SetMessageBoxHook(MessageBoxHook hook);
@@ -39,6 +48,7 @@ void SetMessageBoxHook(MessageBoxHook hook);
 #define PeekMessageA PeekMessageW
 #define DispatchMessageA DispatchMessageW
 #define PostMessageA PostMessageW
+#define ExitProcess platform::ExitProcessFlushed
 
 #else  // the SDL backend
 

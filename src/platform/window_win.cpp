@@ -60,3 +60,10 @@ int platform::MessageBoxUtf8(HWND owner, const char* text, const char* caption, 
   const std::wstring wideText = Wide(text), wideCaption = Wide(caption);
   return MessageBoxW(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
 }
+
+#undef ExitProcess  // the system's own from here on
+
+void platform::ExitProcessFlushed(UINT exitCode) {
+  std::fflush(nullptr);
+  ::ExitProcess(exitCode);
+}

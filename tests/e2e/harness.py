@@ -134,15 +134,18 @@ class WorkDir:
 
 
 class Game:
-    """The game binary running in a working directory on an X server."""
+    """The game binary running in a working directory on an X server; with
+    `wine`, the Windows build run by Wine."""
 
-    def __init__(self, binary, workdir, xserver, env=None):
+    def __init__(self, binary, workdir, xserver, env=None, wine=False):
         self.x = xserver
+        self.wine = wine
         self.env = dict(xserver.env)
         self.env.update(env or {})
         self.stderr_path = os.path.join(workdir.path, "..", os.path.basename(workdir.path) + ".err")
         self.stderr_file = open(self.stderr_path, "wb")
-        self.proc = subprocess.Popen([binary], cwd=workdir.path, env=self.env,
+        command = ["wine", binary] if wine else [binary]
+        self.proc = subprocess.Popen(command, cwd=workdir.path, env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr_file,
                                      start_new_session=True)
         self.window = None
@@ -239,7 +242,7 @@ class Game:
             # A box that is mapped may not be reading keys yet: press again while
             # this very box (no later one, which may reuse its id) is still up.
             for _ in range(10):
-                self.send("key", "Return", window=wid)
+                self.press_on_box(wid, "Return")
                 gone = wait_until(lambda: wid not in [w for w, _ in self.boxes_showing()], 1)
                 if gone or self.boxes_reported() != shown:
                     break
@@ -247,14 +250,26 @@ class Game:
                   "the box %r did not close on Return" % name)
         return titles
 
+    def press_on_box(self, wid, name):
+        """Wine's boxes take no keys sent to their window, only typed ones: the box
+        gets the keyboard focus and the key goes through the X test extension."""
+        if not self.wine:
+            self.send("key", name, window=wid)
+            return
+        subprocess.run(["xdotool", "windowfocus", wid], env=self.x.env, capture_output=True,
+                       timeout=10)
+        subprocess.run(["xdotool", "key", name], env=self.x.env, capture_output=True, timeout=10)
+
     def boxes_reported(self):
         """How many boxes the game has reported on standard error so far."""
         return len(re.findall(r"^\[[^\]\n]*\] ", self.stderr(), re.M))
 
     def boxes_showing(self):
         """(id, title) of the mapped top-level windows that are not the game's."""
+        # Wine keeps a nameless 1 x 1 window of its own mapped.
         return [(wid, name) for wid, name in self.x.toplevel_windows()
-                if not name.startswith("Tobrin") and self.x.is_viewable(wid)]
+                if not name.startswith("Tobrin") and not (self.wine and not name)
+                and self.x.is_viewable(wid)]
 
 
 class Image:
