@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-# Usage: scripts/deps.sh [play|test]   (default: test, which is a superset)
+# Usage: scripts/deps.sh [play|test|windows]   (default: test, which is a superset)
 set -euo pipefail
 
 want=${1:-test}
@@ -12,15 +12,25 @@ play_pkgs=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   xfonts-base  # SDL's message boxes need a core X font
 )
+# The Windows build: the cross compiler and the zip.
+windows_pkgs=(
+  cmake g++-mingw-w64-x86-64-posix googletest zip
+)
 test_pkgs=(
   "${play_pkgs[@]}"
+  "${windows_pkgs[@]}"
+  wine wine64 fonts-nanum  # the Windows build's tests; a font with Hangul for its boxes
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   python3 fontconfig
 )
 
-if [ "$want" = play ]; then pkgs=("${play_pkgs[@]}"); else pkgs=("${test_pkgs[@]}"); fi
+case "$want" in
+  play) pkgs=("${play_pkgs[@]}") ;;
+  windows) pkgs=("${windows_pkgs[@]}") ;;
+  *) pkgs=("${test_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do

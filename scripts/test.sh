@@ -5,6 +5,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/deps.sh test
 jobs=$(nproc)
+# The Windows build and its tests under Wine run beside the native stages.
+mkdir -p build && bash scripts/test-windows.sh >build/test-windows.log 2>&1 & windows_pid=$!
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j"$jobs"
@@ -29,3 +31,7 @@ if [ -x fuzz/run-short.sh ]; then
 fi
 echo "== release build: every test"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
+echo "== Windows build under Wine (scripts/test-windows.sh)"
+wait "$windows_pid" && windows_rc=0 || windows_rc=$?
+grep -v '^ALSA lib\|^XGetInputFocus' build/test-windows.log || true
+exit "$windows_rc"

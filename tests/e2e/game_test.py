@@ -9,6 +9,7 @@ from outside, pictures and exit codes checked as a player would see them.
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -68,10 +69,21 @@ class Session:
         return {}
 
     def wine_setup(self, sound):
-        """Wine's environment: the run's prefix, and a home of the case's own whose
-        ALSA configuration is the sound device: a file the output is written to,
-        or a card that does not exist. Without either it is the machine's."""
+        """Wine's environment: a copy of the run's prefix, and a home of the case's
+        own whose ALSA configuration is the sound device: a file the output is
+        written to, or a card that does not exist. Without either it is the
+        machine's. Programs in one prefix share one desktop, whose foreground
+        window takes every typed key: cases run side by side need a prefix each.
+        Hard links make the copy instant; the registry files, which the server
+        rewrites, are copied whole."""
         self.home = tempfile.mkdtemp(prefix="tobrin-e2e-home-")
+        self.prefix = os.path.join(self.home, "prefix")
+        run(["cp", "-al", self.opts.wine, self.prefix], os.environ)
+        for name in os.listdir(self.prefix):
+            if name.endswith(".reg"):
+                path = os.path.join(self.prefix, name)
+                os.remove(path)
+                shutil.copy2(os.path.join(self.opts.wine, name), path)
         self.sound_file = os.path.join(self.work.path, "sound.wav")
         device = {
             "record": 'type file\n  slave.pcm "null"\n  file "%s"\n  format "wav"'
@@ -81,13 +93,15 @@ class Session:
         if device:
             with open(os.path.join(self.home, ".asoundrc"), "w") as f:
                 f.write("pcm.!default {\n  %s\n}\n" % device)
-        return {"WINEPREFIX": self.opts.wine, "WINEDEBUG": "-all",
+        return {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
                 "WINEDLLOVERRIDES": "mscoree,mshtml=", "HOME": self.home}
 
     def close(self):
         self.game.close()
         self.work.close()
         if self.home:
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.prefix),
+                           capture_output=True, timeout=20)
             shutil.rmtree(self.home, ignore_errors=True)
         self.x.close()
 

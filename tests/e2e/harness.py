@@ -204,7 +204,10 @@ class Game:
         Enter) destroys it between the press and the release, so xdotool's
         complaint about the window being gone is expected; whether the game
         ended is up to the case to check."""
-        out = subprocess.run(["xdotool", action, "--window", window or self.window, name],
+        # Wine takes only typed keys (the X test extension), and gives them to the
+        # window it made active itself: the game's, or the box in front of it.
+        target = [] if self.wine else ["--window", window or self.window]
+        out = subprocess.run(["xdotool", action] + target + [name],
                              env=self.x.env, capture_output=True, timeout=10)
         if out.returncode != 0 and b"BadWindow" not in out.stderr:
             raise Failure("xdotool %s %s failed: %s" % (action, name, out.stderr.decode().strip()))
@@ -242,23 +245,13 @@ class Game:
             # A box that is mapped may not be reading keys yet: press again while
             # this very box (no later one, which may reuse its id) is still up.
             for _ in range(10):
-                self.press_on_box(wid, "Return")
+                self.send("key", "Return", window=wid)
                 gone = wait_until(lambda: wid not in [w for w, _ in self.boxes_showing()], 1)
                 if gone or self.boxes_reported() != shown:
                     break
             check(gone or self.boxes_reported() != shown,
                   "the box %r did not close on Return" % name)
         return titles
-
-    def press_on_box(self, wid, name):
-        """Wine's boxes take no keys sent to their window, only typed ones: the box
-        gets the keyboard focus and the key goes through the X test extension."""
-        if not self.wine:
-            self.send("key", name, window=wid)
-            return
-        subprocess.run(["xdotool", "windowfocus", wid], env=self.x.env, capture_output=True,
-                       timeout=10)
-        subprocess.run(["xdotool", "key", name], env=self.x.env, capture_output=True, timeout=10)
 
     def boxes_reported(self):
         """How many boxes the game has reported on standard error so far."""
