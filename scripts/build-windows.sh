@@ -15,7 +15,7 @@ x86_64-w64-mingw32-strip "$build/tobrin.exe"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-mkdir -p "$stage/tobrin"
+mkdir -p "$stage/tobrin"  # the zip holds what is in here
 cp "$build/tobrin.exe" "$stage/tobrin/"
 cp -r data "$stage/tobrin/data"
 cat > "$stage/tobrin/HOW-TO-RUN.txt" <<'TEXT'
@@ -32,5 +32,5 @@ TEXT
 sed -i 's/$/\r/' "$stage/tobrin/HOW-TO-RUN.txt"
 mkdir -p dist
 rm -f dist/tobrin-windows-x86_64.zip
-(cd "$stage" && zip -qr "$root/dist/tobrin-windows-x86_64.zip" tobrin)
+(cd "$stage/tobrin" && zip -qr "$root/dist/tobrin-windows-x86_64.zip" .)
 echo "dist/tobrin-windows-x86_64.zip"
