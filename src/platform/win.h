@@ -35,6 +35,9 @@ HWND CreateWindowUtf8(DWORD exStyle, const char* className, const char* title, D
 int MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type);
 // The system's ExitProcess skips the C library's buffers: what was written goes out first.
 [[noreturn]] void ExitProcessFlushed(UINT exitCode);
+// The system's glyph lists, with every blank glyph (the space) moving the raster
+// position by its advance: Wine's lists for them leave it where it was.
+BOOL UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase);
 
 typedef int (*MessageBoxHook)(HWND owner, const char* text, const char* caption, UINT type);
 void SetMessageBoxHook(MessageBoxHook hook);
@@ -49,6 +52,7 @@ void SetMessageBoxHook(MessageBoxHook hook);
 #define DispatchMessageA DispatchMessageW
 #define PostMessageA PostMessageW
 #define ExitProcess platform::ExitProcessFlushed
+#define wglUseFontBitmapsA platform::UseFontBitmapsWithBlanks
 
 #else  // the SDL backend
 

@@ -1,5 +1,7 @@
 // What the Windows backend adds to the system's own calls: the game's UTF-8 texts
 // handed to the wide calls, and a millisecond clock.
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -80,6 +82,27 @@ int platform::MessageBoxUtf8(HWND owner, const char* text, const char* caption, 
   std::fflush(stderr);
   const std::wstring wideText = Wide(text), wideCaption = Wide(caption);
   return MessageBoxW(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
+}
+
+#undef wglUseFontBitmapsA  // the system's own from here on
+
+BOOL platform::UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase) {
+  if (!wglUseFontBitmapsA(hdc, first, count, listBase)) return FALSE;
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  for (DWORD i = 0; i < count; ++i) {
+    GLYPHMETRICS gm;
+    const UINT c = first + i;
+    // Only glyphs without a single pixel; the drawn ones are the system's as they are.
+    if (GetGlyphOutlineA(hdc, c, GGO_BITMAP, &gm, 0, nullptr, &identity) != 0) continue;
+    INT advance = 0;
+    if (!GetCharWidth32A(hdc, c, c, &advance)) continue;
+    glNewList(listBase + i, GL_COMPILE);
+    // One clear pixel: a bitmap of no size at all does not move the position there either.
+    static const GLubyte kClear = 0;
+    glBitmap(1, 1, 0.0f, 0.0f, static_cast<GLfloat>(advance), 0.0f, &kClear);
+    glEndList();
+  }
+  return TRUE;
 }
 
 #undef ExitProcess  // the system's own from here on
