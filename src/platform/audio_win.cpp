@@ -1,8 +1,8 @@
 // The sound device as DirectSound gives it: the device, its cooperative level on
 // the game window, static secondary buffers and their lock, position and play.
-#include "platform/audio.h"
-
 #include <dsound.h>
+
+#include "platform/audio.h"
 
 AudioDevice* AudioDevice::Create() {
   IDirectSound* ds = nullptr;

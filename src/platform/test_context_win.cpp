@@ -1,5 +1,4 @@
 #include "platform/test_context.h"
-
 #include "platform/win.h"
 
 namespace {

@@ -13,8 +13,10 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// clang-format off
 #include <windows.h>
-#include <mmsystem.h>
+#include <mmsystem.h>  // needs the types above
+// clang-format on
 // Old segment qualifiers, empty macros that would take these ordinary words.
 #undef near
 #undef far

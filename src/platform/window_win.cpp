@@ -1,11 +1,11 @@
 // What the Windows backend adds to the system's own calls: the game's UTF-8 texts
 // handed to the wide calls, and a millisecond clock.
+#include "platform/win.h"
+
 #include <GL/gl.h>
 
 #include <cstdio>
 #include <string>
-
-#include "platform/win.h"
 
 namespace {
 platform::MessageBoxHook g_messageBoxHook = nullptr;

@@ -16,8 +16,8 @@ inline std::string MakeDir(const std::string& prefix) {
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   std::filesystem::path base(testing::TempDir());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path p = base / (prefix + std::to_string(stamp) + "_" +
-                                      std::to_string(counter.fetch_add(1)));
+    std::filesystem::path p =
+        base / (prefix + std::to_string(stamp) + "_" + std::to_string(counter.fetch_add(1)));
     std::error_code ec;
     if (std::filesystem::create_directory(p, ec)) return p.generic_string();
   }
