@@ -243,3 +243,6 @@ boxes = {s: frame[s].get("message_boxes", "-") for s in sets}
 print(f"\n(game frame time {frame['all'].get('game_frame_ms', '-')} ms of game time per frame; "
       f"message boxes during the frame benchmark: {boxes['all']} / {boxes['two']}; raw figures in {out}/)")
 EOF
+
+echo
+bash scripts/bench-windows.sh "${1:-}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-# Usage: scripts/deps.sh [play|test|bench]   (default: test; bench adds the profiler)
+# Usage: scripts/deps.sh [play|test|windows|bench]
+#   (default: test, a superset of play and windows; bench adds the profiler)
 set -euo pipefail
 
 want=${1:-test}
@@ -12,8 +13,14 @@ play_pkgs=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   xfonts-base  # SDL's message boxes need a core X font
 )
+# The Windows build: the cross compiler and the zip.
+windows_pkgs=(
+  cmake g++-mingw-w64-x86-64-posix googletest zip
+)
 test_pkgs=(
   "${play_pkgs[@]}"
+  "${windows_pkgs[@]}"
+  wine wine64 fonts-nanum  # the Windows build's tests; a font with Hangul for its boxes
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
@@ -24,6 +31,7 @@ bench_pkgs=("${test_pkgs[@]}" linux-perf)
 
 case "$want" in
   play) pkgs=("${play_pkgs[@]}") ;;
+  windows) pkgs=("${windows_pkgs[@]}") ;;
   bench) pkgs=("${bench_pkgs[@]}") ;;
   *) pkgs=("${test_pkgs[@]}") ;;
 esac

@@ -39,10 +39,15 @@ release_stage() {
   ctest --test-dir build/release --output-on-failure -j"$jobs"
 }
 
+# The Windows zip, its unit tests and its end-to-end cases under Wine.
+windows_stage() {
+  bash scripts/test-windows.sh
+}
+
 # The release stage comes last, so that ctest's closing summary ends the output.
 stages=()
 [ -f fuzz/CMakeLists.txt ] && stages+=(fuzz)
-stages+=(sanitizer release)
+stages+=(windows sanitizer release)
 
 declare -A pid
 start=$(date +%s)

@@ -18,7 +18,8 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool TextScanner::Open(const char* path) {
-  std::FILE* file = platform::OpenDataFile(path, kMaxTextFileBytes);
+  // Text mode: on Windows the C library turns CR LF into LF; elsewhere it changes nothing.
+  std::FILE* file = platform::OpenDataFile(path, kMaxTextFileBytes, platform::kTextFile);
   if (!file) return false;
   std::string raw;
   char chunk[4096];
@@ -27,8 +28,8 @@ bool TextScanner::Open(const char* path) {
   bool failed = std::ferror(file) != 0;  // a directory, for one, opens but cannot be read
   std::fclose(file);
   if (failed) return false;
-  // Text mode on the game's home platform drops the CR of each CR LF, which
-  // matters for the length limit of skipped lines.
+  // Elsewhere the CR of each CR LF is dropped here, so both builds read the same
+  // text; it matters for the length limit of skipped lines.
   std::string text;
   text.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {

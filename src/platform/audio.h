@@ -1,8 +1,9 @@
-// The sound device the game plays its effects on: one device with a fixed output
-// format, and static buffers filled once through Lock/Unlock, then played from
-// their start. Buffers are converted to the device format when unlocked and mixed
-// (summed with saturation) on the device's own thread. The game calls this only
-// from the window thread; the mixer lock is held only for a few assignments.
+// The sound device the game plays its effects on: one device, and static buffers
+// filled once through Lock/Unlock, then played from their start. On Windows it is
+// a thin wrapper over DirectSound. Elsewhere the device has a fixed output format;
+// buffers are converted to it when unlocked and mixed (summed with saturation) on
+// the device's own thread. The game calls this only from the window thread; the
+// mixer lock is held only for a few assignments.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,12 @@
 
 #include "platform/win.h"
 
+#ifdef _WIN32
+#include <mmreg.h>
+
+struct IDirectSound;
+struct IDirectSoundBuffer;
+#else
 #pragma pack(push, 1)
 // A wave format block with the reference layout (18 bytes).
 struct WAVEFORMATEX {
@@ -27,6 +34,7 @@ static_assert(sizeof(WAVEFORMATEX) == 18, "wave format layout");
 
 constexpr WORD WAVE_FORMAT_PCM = 1;
 constexpr WORD WAVE_FORMAT_IEEE_FLOAT = 3;
+#endif
 
 // Buffer capabilities: frequency, pan and volume control. Accepted; the controls
 // themselves are not offered.
@@ -65,6 +73,9 @@ struct AudioBuffer {
   bool Play(DWORD reserved, DWORD priority, DWORD flags);
   bool IsPlaying() const;
 
+#ifdef _WIN32
+  IDirectSoundBuffer* buffer = nullptr;
+#else
   // Adds the next `samples` output samples (frames × channels) of a playing buffer
   // into `mix`, and advances; a buffer that reaches its end stops.
   void MixInto(int32_t* mix, size_t samples);
@@ -77,21 +88,25 @@ struct AudioBuffer {
   size_t playPosition = 0;         // index into converted
   bool playing = false;
   bool locked = false;
+#endif
 };
 
 struct AudioDevice {
   // Opens the default output device; null when there is none or it cannot be
   // opened, after one line on standard error saying the game plays silently.
   static AudioDevice* Create();
-  // A device that is never opened: its buffers are mixed only by explicit Mix calls.
-  static AudioDevice* CreateDetached(AudioOutputFormat output = kAudioOutputFormat);
-
-  // Accepted for any window and level: the device is shared with other programs anyway.
   bool SetCooperativeLevel(HWND window, DWORD level);
   // Null when the description or its format cannot be played on this device.
   AudioBuffer* CreateSoundBuffer(const AudioBufferDesc& desc);
   // Closes the device and frees its buffers.
   void Release();
+
+#ifdef _WIN32
+  IDirectSound* device = nullptr;
+  std::vector<AudioBuffer*> buffers;
+#else
+  // A device that is never opened: its buffers are mixed only by explicit Mix calls.
+  static AudioDevice* CreateDetached(AudioOutputFormat output = kAudioOutputFormat);
 
   // Sums every playing buffer into `out` (`samples` interleaved samples), saturating.
   void Mix(int16_t* out, size_t samples);
@@ -105,4 +120,5 @@ struct AudioDevice {
 
  private:
   static AudioDevice* OpenDevice();
+#endif
 };

@@ -44,14 +44,14 @@ bool IsRegularWithin(const struct _stat64& st, int64_t maxBytes) {
 const char kSeparators[] = "\\/";
 }  // namespace
 
-std::FILE* OpenDataFile(const char* path, int64_t maxBytes) {
+std::FILE* OpenDataFile(const char* path, int64_t maxBytes, DataFileMode mode) {
   if (!path) return nullptr;
   const std::wstring wide = Wide(path);
   struct _stat64 st;
   // Devices (NUL, CON) and pipes are refused before they are opened.
   if (wide.empty() || _wstat64(wide.c_str(), &st) != 0 || !IsRegularWithin(st, maxBytes))
     return nullptr;
-  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  std::FILE* file = _wfopen(wide.c_str(), mode == kTextFile ? L"r" : L"rb");
   if (!file) return nullptr;
   if (_fstat64(_fileno(file), &st) != 0 || !IsRegularWithin(st, maxBytes)) {
     std::fclose(file);
@@ -100,7 +100,7 @@ bool Exists(const std::string& path) {
 bool ChangeFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
 }  // namespace
 
-std::FILE* OpenDataFile(const char* path, int64_t maxBytes) {
+std::FILE* OpenDataFile(const char* path, int64_t maxBytes, DataFileMode mode) {
   if (!path) return nullptr;
   // Without O_NONBLOCK a pipe with no writer would hold open() for ever; what is
   // opened is judged by the descriptor, so nothing can change between look and use.
@@ -113,7 +113,7 @@ std::FILE* OpenDataFile(const char* path, int64_t maxBytes) {
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* file = fdopen(fd, "rb");
+  std::FILE* file = fdopen(fd, mode == kTextFile ? "r" : "rb");
   if (!file) close(fd);
   return file;
 }

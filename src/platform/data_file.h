@@ -12,10 +12,13 @@
 
 namespace platform {
 
-// Opens `path` for binary reading when it is a regular file of at most
-// `maxBytes` bytes; null otherwise (missing, unreadable, a directory, a pipe
-// or device, or larger than the bound). Never waits for a writer.
-std::FILE* OpenDataFile(const char* path, int64_t maxBytes);
+enum DataFileMode { kBinaryFile, kTextFile };
+
+// Opens `path` for reading when it is a regular file of at most `maxBytes`
+// bytes; null otherwise (missing, unreadable, a directory, a pipe or device,
+// or larger than the bound). Never waits for a writer. Text mode matters on
+// Windows only, where the C library turns CR LF into LF.
+std::FILE* OpenDataFile(const char* path, int64_t maxBytes, DataFileMode mode = kBinaryFile);
 
 // The folder holding the running executable (no trailing separator), or ""
 // when it cannot be told.

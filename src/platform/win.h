@@ -1,9 +1,67 @@
 // The desktop services the game is written against: windows and messages,
 // device contexts and pixel formats, GL contexts, fonts, message boxes and
-// the millisecond clock. Names and numeric values follow the reference
-// platform so the game code reads as it was designed; everything here is
-// implemented by this folder over SDL2, FreeType and fontconfig.
+// the millisecond clock. On Windows they are the system's own; elsewhere this
+// folder implements them over SDL2, FreeType and fontconfig with the same
+// names and numeric values, so the game code reads as it was designed.
 #pragma once
+
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+// clang-format off
+#include <windows.h>
+#include <mmsystem.h>  // needs the types above
+// clang-format on
+// Old segment qualifiers, empty macros that would take these ordinary words.
+#undef near
+#undef far
+#undef NEAR
+#define NEAR
+#undef FAR
+#define FAR
+
+// The game's texts are UTF-8, which no ANSI code page holds for every player:
+// the window class, the title and the boxes reach the system through the wide
+// calls, and with them the messages of that now wide window.
+namespace platform {
+ATOM RegisterClassUtf8(const WNDCLASSA* wc);
+HWND CreateWindowUtf8(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
+                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                      void* param);
+// A modal box, and the same text on standard error.
+int MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type);
+// The system's ExitProcess skips the C library's buffers: what was written goes out first.
+[[noreturn]] void ExitProcessFlushed(UINT exitCode);
+// The system's glyph lists, with every blank glyph (the space) moving the raster
+// position by its advance: Wine's lists for them leave it where it was.
+BOOL UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase);
+
+typedef int (*MessageBoxHook)(HWND owner, const char* text, const char* caption, UINT type);
+void SetMessageBoxHook(MessageBoxHook hook);
+
+// Why the last window or GL context could not be made, in the system's words;
+// the system always has a display, so NoDisplay is false.
+const char* LastWindowError();
+bool NoDisplay();
+}  // namespace platform
+
+#define RegisterClassA platform::RegisterClassUtf8
+#define CreateWindowExA platform::CreateWindowUtf8
+#define MessageBoxA platform::MessageBoxUtf8
+#define DefWindowProcA DefWindowProcW
+#define GetMessageA GetMessageW
+#define PeekMessageA PeekMessageW
+#define DispatchMessageA DispatchMessageW
+#define PostMessageA PostMessageW
+#define ExitProcess platform::ExitProcessFlushed
+#define wglUseFontBitmapsA platform::UseFontBitmapsWithBlanks
+
+#else  // the SDL backend
 
 #include <cstddef>
 #include <cstdint>
@@ -337,3 +395,5 @@ struct FontMatch {
 };
 bool MatchFontFace(const char* face, int weight, bool italic, FontMatch* out);
 }  // namespace platform
+
+#endif  // _WIN32

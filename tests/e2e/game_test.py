@@ -9,7 +9,9 @@ from outside, pictures and exit codes checked as a player would see them.
 import argparse
 import os
 import shutil
+import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -38,9 +40,10 @@ def case(**setup):
 class Session:
     """One case's X server, working directory and game, torn down together."""
 
-    def __init__(self, opts, name, replace=None, remove=(), env=None):
+    def __init__(self, opts, name, replace=None, remove=(), env=None, sound=None):
         self.opts, self.name = opts, name
         self.kept = []
+        self.home = None
         for root in (opts.artifacts, opts.failure_artifacts):
             if root:
                 shutil.rmtree(os.path.join(root, name), ignore_errors=True)
@@ -49,15 +52,57 @@ class Session:
         self.x = XServer()
         try:
             env = {k: v.format(work=self.work.path) for k, v in (env or {}).items()}
-            self.game = Game(opts.game, self.work, self.x, env)
+            env.update(self.sound_setup(sound) if not opts.wine else self.wine_setup(sound))
+            self.game = Game(opts.game, self.work, self.x, env, wine=bool(opts.wine))
         except BaseException:
             self.x.close()
             self.work.close()
             raise
 
+    def sound_setup(self, sound):
+        """SDL's drivers: one that writes what is heard to a file, or none at all."""
+        self.sound_file = os.path.join(self.work.path, "sound.raw")
+        if sound == "record":
+            return {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": self.sound_file}
+        if sound == "none":
+            return {"SDL_AUDIODRIVER": "no-such-driver"}
+        return {}
+
+    def wine_setup(self, sound):
+        """Wine's environment: a copy of the run's prefix, and a home of the case's
+        own whose ALSA configuration is the sound device: a file the output is
+        written to, or a card that does not exist. Without either it is the
+        machine's. Programs in one prefix share one desktop, whose foreground
+        window takes every typed key: cases run side by side need a prefix each.
+        Hard links make the copy instant; the registry files, which the server
+        rewrites, are copied whole."""
+        self.home = tempfile.mkdtemp(prefix="tobrin-e2e-home-")
+        self.prefix = os.path.join(self.home, "prefix")
+        run(["cp", "-al", self.opts.wine, self.prefix], os.environ)
+        for name in os.listdir(self.prefix):
+            if name.endswith(".reg"):
+                path = os.path.join(self.prefix, name)
+                os.remove(path)
+                shutil.copy2(os.path.join(self.opts.wine, name), path)
+        self.sound_file = os.path.join(self.work.path, "sound.wav")
+        device = {
+            "record": 'type file\n  slave.pcm "null"\n  file "%s"\n  format "wav"'
+                      % self.sound_file,
+            "none": "type hw\n  card 31",
+        }.get(sound)
+        if device:
+            with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+                f.write("pcm.!default {\n  %s\n}\n" % device)
+        return {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "mscoree,mshtml=", "HOME": self.home}
+
     def close(self):
         self.game.close()
         self.work.close()
+        if self.home:
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.prefix),
+                           capture_output=True, timeout=20)
+            shutil.rmtree(self.home, ignore_errors=True)
         self.x.close()
 
     def keep(self, image, label):
@@ -195,8 +240,7 @@ def format_object_list(title, entries):
     return "\n".join(lines) + "\n"
 
 
-@case(replace=player_alone,
-      env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "{work}/sound.raw"})
+@case(replace=player_alone, sound="record")
 def drive_and_fire(s):
     """Holding Up moves the view with the tank, releasing it stops it; Space fires
     and the firing sound is what comes out of the speakers."""
@@ -220,10 +264,11 @@ def drive_and_fire(s):
     stopped = screen.scene_change(rest, s.settle("stopped", 0.6))
     check(stopped < screen.STILL, "the picture changes again after stopping: %.3f" % stopped)
 
-    sound_file = os.path.join(s.work.path, "sound.raw")
-    check(os.path.exists(sound_file), "no sound device was opened: the disk driver wrote nothing")
+    sound_file = s.sound_file
+    check(os.path.exists(sound_file), "no sound device was opened: nothing was written")
     heard = listen.read_output(sound_file)
-    check(len(heard) > listen.OUTPUT_RATE // 2, "the disk audio output hardly grows: %d samples"
+    rate = listen.output_rate(sound_file)
+    check(len(heard) > rate // 2, "the audio output hardly grows: %d samples"
           % len(heard))
     check(listen.peak(heard) < 64, "the quiet scene was not silent before firing")
     fired_at = len(heard)
@@ -233,7 +278,7 @@ def drive_and_fire(s):
     def heard_enough():
         samples = listen.read_output(sound_file, start=fired_at)
         onset = listen.first_loud(samples, 1024)
-        return onset is not None and len(samples) > onset + listen.OUTPUT_RATE // 4 \
+        return onset is not None and len(samples) > onset + rate // 4 \
             and (samples, onset)
 
     # A busy machine may take its time over the frame that fires; nothing else
@@ -241,9 +286,9 @@ def drive_and_fire(s):
     found = wait_until(heard_enough, 15, interval=0.3)
     check(found, "nothing was heard after Space")
     heard, onset = found
-    delay = onset / listen.OUTPUT_RATE
-    firing = listen.match(heard, onset, listen.read_wav(s.work.read("wave/turret.wav")))
-    explosion = listen.match(heard, onset, listen.read_wav(s.work.read("wave/explode.wav")))
+    delay = onset / rate
+    firing = listen.match(heard, onset, listen.read_wav(s.work.read("wave/turret.wav"), rate))
+    explosion = listen.match(heard, onset, listen.read_wav(s.work.read("wave/explode.wav"), rate))
     print("picture change standing %.3f, driving %.3f, stopped %.3f; sound %.2f s after Space,"
           " like the firing sound %.2f, like the explosion %.2f"
           % (standing, driving, stopped, delay, firing, explosion))
@@ -313,7 +358,7 @@ def missing_menu_picture(s):
     check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
 
 
-@case(env={"SDL_AUDIODRIVER": "no-such-driver"})
+@case(sound="none")
 def no_audio_device(s):
     """Without any audio device the game plays silently, saying so in one line."""
     s.title_screen()
@@ -355,9 +400,13 @@ def main(argv):
     parser.add_argument("--artifacts", help="save every picture taken under this folder")
     parser.add_argument("--failure-artifacts", help="save the pictures of failed cases here")
     parser.add_argument("--screenshot", help="save a picture of play here instead")
+    parser.add_argument("--wine", metavar="PREFIX",
+                        help="run the Windows build (--game tobrin.exe) with Wine in this prefix")
     parser.add_argument("cases", nargs="*")
     opts = parser.parse_args(argv)
     opts.game, opts.source = os.path.abspath(opts.game), os.path.abspath(opts.source)
+    if opts.wine:
+        opts.wine = os.path.abspath(opts.wine)
     if opts.screenshot:
         portrait(opts, opts.screenshot)
         return 0

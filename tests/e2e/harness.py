@@ -135,17 +135,20 @@ class WorkDir:
 
 
 class Game:
-    """The game binary running in a working directory on an X server."""
+    """The game binary running in a working directory on an X server; with
+    `wine`, the Windows build run by Wine."""
 
-    def __init__(self, binary, workdir, xserver, env=None, drop=()):
+    def __init__(self, binary, workdir, xserver, env=None, drop=(), wine=False):
         self.x = xserver
+        self.wine = wine
         self.env = dict(xserver.env)
         self.env.update(env or {})
         for name in drop:
             self.env.pop(name, None)
         self.stderr_path = os.path.join(workdir.path, "..", os.path.basename(workdir.path) + ".err")
         self.stderr_file = open(self.stderr_path, "wb")
-        self.proc = subprocess.Popen([binary], cwd=workdir.path, env=self.env,
+        command = ["wine", binary] if wine else [binary]
+        self.proc = subprocess.Popen(command, cwd=workdir.path, env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr_file,
                                      start_new_session=True)
         self.window = None
@@ -204,7 +207,10 @@ class Game:
         Enter) destroys it between the press and the release, so xdotool's
         complaint about the window being gone is expected; whether the game
         ended is up to the case to check."""
-        out = subprocess.run(["xdotool", action, "--window", window or self.window, name],
+        # Wine takes only typed keys (the X test extension), and gives them to the
+        # window it made active itself: the game's, or the box in front of it.
+        target = [] if self.wine else ["--window", window or self.window]
+        out = subprocess.run(["xdotool", action] + target + [name],
                              env=self.x.env, capture_output=True, timeout=10)
         if out.returncode != 0 and b"BadWindow" not in out.stderr:
             raise Failure("xdotool %s %s failed: %s" % (action, name, out.stderr.decode().strip()))
@@ -259,8 +265,10 @@ class Game:
 
     def boxes_showing(self):
         """(id, title) of the mapped top-level windows that are not the game's."""
+        # Wine keeps a nameless 1 x 1 window of its own mapped.
         return [(wid, name) for wid, name in self.x.toplevel_windows()
-                if not name.startswith("Tobrin") and self.x.is_viewable(wid)]
+                if not name.startswith("Tobrin") and not (self.wine and not name)
+                and self.x.is_viewable(wid)]
 
 
 class Image:

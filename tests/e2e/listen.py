@@ -1,5 +1,6 @@
-"""What a player hears: the mixed output that SDL's disk audio driver writes,
-compared with the game's own WAV files."""
+"""What a player hears: the mixed output that SDL's disk audio driver writes
+(raw samples), or that ALSA's file plugin writes under Wine (a WAV file still
+growing), compared with the game's own WAV files."""
 
 import array
 import io
@@ -8,24 +9,47 @@ import wave
 
 from harness import check
 
-# The game's device format: signed 16-bit native-endian samples, two channels.
+# The SDL device format: signed 16-bit native-endian samples, two channels.
 OUTPUT_RATE = 44100
 OUTPUT_CHANNELS = 2
 
 
-def read_output(path, start=0):
-    """The disk driver's file as mono samples (the channels averaged), from
-    sample `start` on."""
+def output_format(path):
+    """(rate, channels, bytes per sample, offset of the first sample) of an
+    output file: a WAV header when it has one, else the SDL device format."""
     with open(path, "rb") as f:
-        f.seek(start * 2 * OUTPUT_CHANNELS)
+        head = f.read(44)
+    if head[:4] != b"RIFF":
+        return OUTPUT_RATE, OUTPUT_CHANNELS, 2, 0
+    # The plugin writes its 44-byte header first and its sizes only at the end.
+    check(head[8:16] == b"WAVEfmt " and head[36:40] == b"data", "unexpected output header")
+    check(int.from_bytes(head[20:22], "little") == 1, "output is not integer PCM")
+    rate = int.from_bytes(head[24:28], "little")
+    channels = int.from_bytes(head[22:24], "little")
+    width = int.from_bytes(head[34:36], "little") // 8
+    check(width in (2, 4), "output samples of %d bytes" % width)
+    return rate, channels, width, 44
+
+
+def output_rate(path):
+    return output_format(path)[0]
+
+
+def read_output(path, start=0):
+    """The output file as mono samples (the channels averaged) on the 16-bit
+    scale, from sample `start` on."""
+    rate, channels, width, offset = output_format(path)
+    with open(path, "rb") as f:
+        f.seek(offset + start * width * channels)
         blob = f.read()
-    samples = array.array("h")
-    samples.frombytes(blob[:len(blob) - len(blob) % (2 * OUTPUT_CHANNELS)])
-    return [sum(samples[i:i + OUTPUT_CHANNELS]) / OUTPUT_CHANNELS
-            for i in range(0, len(samples), OUTPUT_CHANNELS)]
+    samples = array.array("h" if width == 2 else "i")
+    samples.frombytes(blob[:len(blob) - len(blob) % (width * channels)])
+    scale = 1 if width == 2 else 65536
+    return [sum(samples[i:i + channels]) / channels / scale
+            for i in range(0, len(samples), channels)]
 
 
-def read_wav(blob):
+def read_wav(blob, output_rate=OUTPUT_RATE):
     """A PCM WAV as mono samples at the output rate, on the 16-bit scale."""
     with wave.open(io.BytesIO(blob)) as w:
         rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
@@ -42,7 +66,7 @@ def read_wav(blob):
     mono = [sum(values[i:i + channels]) / channels for i in range(0, len(values), channels)]
     # Linear resampling: enough for a correlation, whatever converter the game uses.
     out = []
-    step = rate / OUTPUT_RATE
+    step = rate / output_rate
     for n in range(int(len(mono) / step)):
         pos = n * step
         i = int(pos)

@@ -6,22 +6,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "assets/text_scanner.h"
 #include "support/gl_context.h"
 #include "support/message_boxes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 // Files written into a fresh temporary directory, removed with it.
 class TempFiles {
  public:
-  TempFiles() {
-    char pattern[] = "/tmp/mesh_files_test_XXXXXX";
-    dir_ = mkdtemp(pattern);
+  TempFiles() : dir_(testing_scratch::MakeDir("mesh_files_test_")) {}
+  ~TempFiles() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
-  ~TempFiles() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Write(const std::string& name, const std::string& text) {
     std::string path = dir_ + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +26,8 @@ void RecordPlay(int id) { g_played.push_back(id); }
 
 const Format kOutput = {1, 2, 44100, 16};
 const Format kLowRate8 = {1, 1, 11025, 8};
+// A format the file reader takes but no sound device plays.
+const Format kRefused = {1, 1, 44100, 12};
 
 // 100 ms in the device's own format, a pattern that cannot occur by chance.
 std::vector<int16_t> TurretSamples() {
@@ -51,7 +53,7 @@ class SoundBankTest : public testing::Test {
     ASSERT_TRUE(scratch.ok());
     dir = scratch.path();
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    ASSERT_EQ(mkdir("wave", 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("wave"));
     UseDriver("dummy");
     g_played.clear();
     SoundBank::playObserver = RecordPlay;
@@ -60,10 +62,21 @@ class SoundBankTest : public testing::Test {
     delete g_soundBank;
     g_soundBank = nullptr;
     SoundBank::playObserver = nullptr;
-    unsetenv("SDL_DISKAUDIOFILE");
+    SetEnv("SDL_DISKAUDIOFILE", "");
     ASSERT_EQ(chdir(oldDir.c_str()), 0);
   }
-  static void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+  // On Windows the device is DirectSound's default, whatever is asked for.
+  static void UseDriver(const char* driver) { SetEnv("SDL_AUDIODRIVER", driver); }
+  static void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    if (*value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+#endif
+  }
   static void Write(const char* path, const Bytes& bytes) { ASSERT_TRUE(WriteFile(path, bytes)); }
   static void WriteGameSounds() {
     Write("wave/turret.wav", Wave(kOutput, Samples16(TurretSamples())));
@@ -101,6 +114,7 @@ TEST_F(SoundBankTest, MissingFiringSoundHandsItsIdToTheExplosion) {
   EXPECT_FALSE(g_soundBank->Play(2));
 }
 
+#ifndef _WIN32  // no device in this process is a driver choice under SDL only
 TEST_F(SoundBankTest, WithoutADeviceNothingLoadsNothingPlaysNothingShows) {
   WriteGameSounds();
   UseDriver("no-such-driver");
@@ -117,6 +131,7 @@ TEST_F(SoundBankTest, WithoutADeviceNothingLoadsNothingPlaysNothingShows) {
   EXPECT_EQ(g_played, (std::vector<int>{1, 2, 1}));  // observers see every attempt
   EXPECT_TRUE(boxes.boxes().empty());
 }
+#endif
 
 TEST_F(SoundBankTest, HundredSoundsFitAndTheHundredAndFirstIsRefused) {
   Write("wave/short.wav", Wave(kOutput, Samples16({1, 2, 3, 4})));
@@ -136,14 +151,14 @@ TEST_F(SoundBankTest, PlayRefusesIdsNeverHandedOut) {
 
 TEST_F(SoundBankTest, UnreadableFileUsesNoIdButARefusedBufferUsesOne) {
   Write("wave/good.wav", Wave(kOutput, Samples16({1, 2, 3, 4})));
-  Write("wave/24bit.wav", Wave({1, 1, 44100, 24}, Bytes(30, 0)));
+  Write("wave/refused.wav", Wave(kRefused, Bytes(30, 0)));
   Write("wave/empty.wav", Wave(kOutput, Bytes{}));
   Write("wave/broken.wav", Text("RIFF"));
   OpenBank();
   EXPECT_EQ(LoadSound("wave/missing.wav"), 0);
   EXPECT_EQ(LoadSound("wave/broken.wav"), 0);
   EXPECT_EQ(g_soundBank->count, 0);
-  EXPECT_EQ(LoadSound("wave/24bit.wav"), 0);
+  EXPECT_EQ(LoadSound("wave/refused.wav"), 0);
   EXPECT_EQ(LoadSound("wave/empty.wav"), 0);
   EXPECT_EQ(g_soundBank->count, 2);
   EXPECT_EQ(LoadSound("wave/good.wav"), 3);
@@ -155,16 +170,18 @@ TEST_F(SoundBankTest, UnreadableFileUsesNoIdButARefusedBufferUsesOne) {
 TEST_F(SoundBankTest, FillBufferGuardsItsIdAndTheBufferSize) {
   Write("wave/short.wav", Wave(kOutput, Samples16({1, 2, 3, 4})));
   Write("wave/long.wav", Wave(kOutput, Samples16(std::vector<int16_t>(4000, 7))));
-  Write("wave/24bit.wav", Wave({1, 1, 44100, 24}, Bytes(30, 0)));
+  Write("wave/refused.wav", Wave(kRefused, Bytes(30, 0)));
   OpenBank();
   ASSERT_EQ(LoadSound("wave/short.wav"), 1);
-  ASSERT_EQ(LoadSound("wave/24bit.wav"), 0);  // id 2 has no buffer
+  ASSERT_EQ(LoadSound("wave/refused.wav"), 0);  // id 2 has no buffer
   WaveFile longWave("wave/long.wav");
   ASSERT_TRUE(longWave.loaded);
   for (int id : {0, -3, 2, 3}) EXPECT_FALSE(g_soundBank->FillBuffer(longWave, id)) << id;
   // A larger file than the buffer fills only the buffer.
   EXPECT_TRUE(g_soundBank->FillBuffer(longWave, 1));
+#ifndef _WIN32  // the SDL device keeps the converted samples
   EXPECT_EQ(g_soundBank->buffers[1]->converted, (std::vector<int16_t>{7, 7, 7, 7}));
+#endif
 }
 
 TEST_F(SoundBankTest, LoadSoundWithoutABankReturnsZero) {
@@ -172,6 +189,7 @@ TEST_F(SoundBankTest, LoadSoundWithoutABankReturnsZero) {
   EXPECT_EQ(LoadSound("wave/short.wav"), 0);
 }
 
+#ifndef _WIN32  // SDL's mixer and drivers, watched from inside
 // The bank's own Play, heard through a device that is mixed by hand.
 TEST_F(SoundBankTest, FiringAgainRestartsItAndAnExplosionSoundsWithIt) {
   Write("wave/fire.wav", Wave(kOutput, Samples16({10, 20, 30, 40, 50, 60})));
@@ -241,5 +259,6 @@ TEST_F(SoundBankTest, DiskDriverOutputHoldsFiringThenExplosion) {
   std::nth_element(loud.begin(), loud.begin() + loud.size() / 2, loud.end());
   EXPECT_NEAR(loud[loud.size() / 2], 16384, 600);
 }
+#endif  // _WIN32
 
 }  // namespace

@@ -227,6 +227,10 @@ void StartWithBoxesOnStderr() {
 }
 
 TEST(TankDeathTest, HullThatYieldsNothingEndsTheProcess) {
+#ifdef _WIN32
+  // Under Wine the death test's child writes to a standard error the parent never reads.
+  GTEST_SKIP() << "child's standard error is not captured";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   world_setup::BuildTables();
   const std::string models = world_setup::CopyGameDir("no_hull");

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/gl_context.h"
 #include "support/message_boxes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -61,14 +63,15 @@ Bmp TwoByTwo() {
 
 class TempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/textures_test_XXXXXX";
-    dir_ = mkdtemp(pattern);
+  TempDir() : dir_(testing_scratch::MakeDir("textures_test_")) {}
+  ~TempDir() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
-  ~TempDir() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Write(const std::string& name, const Bytes& bytes) const {
     std::string path = dir_ + "/" + name;
-    std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str());
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace wav_builder {
 
 typedef std::vector<uint8_t> Bytes;
@@ -85,12 +87,7 @@ inline bool WriteFile(const std::string& path, const Bytes& bytes) {
 // A directory of this process's own, removed with everything in it at the end.
 class ScratchDir {
  public:
-  ScratchDir() {
-    std::string pattern = testing::TempDir() + "tobrin_sound_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data())) path_ = name.data();
-  }
+  ScratchDir() : path_(testing_scratch::MakeDir("tobrin_sound_")) {}
   ~ScratchDir() {
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The Windows build, tested under Wine: builds the zip and the cross-built unit
+# tests, then runs the unit tests and the end-to-end cases against tobrin.exe.
+# Usage: scripts/test-windows.sh   (packages come from scripts/deps.sh test)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+build=build/windows
+bash scripts/build-windows.sh "$build" >/dev/null
+
+source scripts/wine-prefix.sh
+# An X server of our own for the unit tests (the end-to-end cases start one each);
+# the server picks a free display itself, so stages started together never clash.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$TOBRIN_WINE_DIR/display" \
+  >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'tobrin_wine_cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do [ -s "$TOBRIN_WINE_DIR/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$TOBRIN_WINE_DIR/display")"
+# The unit tests' sound device: one that takes everything and plays it nowhere.
+printf 'pcm.!default {\n  type null\n}\n' > "$HOME/.asoundrc"
+
+echo "== Windows build under Wine: unit tests"
+template=$WINEPREFIX
+tobrin_wine_clone "$TOBRIN_WINE_DIR/unit"
+WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L unit
+WINEPREFIX="$TOBRIN_WINE_DIR/unit" wineserver -k || true
+
+echo "== Windows build under Wine: end-to-end"
+cases=(start_and_quit title_menu drive_and_fire escape_then_quit game_over missing_ground
+       missing_menu_picture no_audio_device)
+artifacts="$build/e2e-failed"
+rm -rf "$artifacts"
+printf '%s\n' "${cases[@]}" | xargs -P "${#cases[@]}" -I{} \
+  python3 tests/e2e/game_test.py --game "$build/tobrin.exe" --source . --wine "$template" \
+    --failure-artifacts "$artifacts" {}

@@ -1,0 +1,137 @@
+// What the Windows backend adds to the system's own calls: the game's UTF-8 texts
+// handed to the wide calls, and a millisecond clock.
+#include "platform/win.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+platform::MessageBoxHook g_messageBoxHook = nullptr;
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The game reads its files relative to the working folder. Started from Explorer that
+// is the program's own folder, which holds them in data\ beside the program.
+void EnterDataFolder() {
+  if (IsFolder(L"obj-list")) return;
+  wchar_t exe[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  std::wstring folder(exe, n);
+  folder.erase(folder.find_last_of(L"\\/") + 1);
+  folder += L"data";
+  if (IsFolder(folder + L"\\obj-list")) SetCurrentDirectoryW(folder.c_str());
+}
+
+// At process start. timeGetTime counts in the system's timer steps (often 15.6 ms)
+// unless asked for 1 ms; the frame clock needs the millisecond, for the process's life.
+struct StartUp {
+  StartUp() {
+    timeBeginPeriod(1);
+    EnterDataFolder();
+  }
+  ~StartUp() { timeEndPeriod(1); }
+} g_startUp;
+
+std::wstring Wide(const char* utf8) {
+  if (!utf8) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
+  out.resize(static_cast<size_t>(n - 1));  // the terminator is the string's own
+  return out;
+}
+std::string Narrow(const std::wstring& wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &out[0], n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+}  // namespace
+
+ATOM platform::RegisterClassUtf8(const WNDCLASSA* wc) {
+  const std::wstring menu = Wide(wc->lpszMenuName), name = Wide(wc->lpszClassName);
+  WNDCLASSW w = {};
+  w.style = wc->style;
+  w.lpfnWndProc = wc->lpfnWndProc;
+  w.cbClsExtra = wc->cbClsExtra;
+  w.cbWndExtra = wc->cbWndExtra;
+  w.hInstance = wc->hInstance ? wc->hInstance : GetModuleHandleW(nullptr);
+  w.hIcon = wc->hIcon;
+  w.hCursor = wc->hCursor;
+  w.hbrBackground = wc->hbrBackground;
+  w.lpszMenuName = wc->lpszMenuName ? menu.c_str() : nullptr;
+  w.lpszClassName = name.c_str();
+  return RegisterClassW(&w);
+}
+
+HWND platform::CreateWindowUtf8(DWORD exStyle, const char* className, const char* title,
+                                DWORD style, int x, int y, int width, int height, HWND parent,
+                                HMENU menu, HINSTANCE instance, void* param) {
+  const std::wstring wideClass = Wide(className), wideTitle = Wide(title);
+  return CreateWindowExW(exStyle, wideClass.c_str(), wideTitle.c_str(), style, x, y, width, height,
+                         parent, menu, instance ? instance : GetModuleHandleW(nullptr), param);
+}
+
+void platform::SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = hook; }
+
+const char* platform::LastWindowError() {
+  static std::string text;
+  const DWORD code = GetLastError();
+  wchar_t* message = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring wide = n && message ? std::wstring(message, n) : std::wstring();
+  if (message) LocalFree(message);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n')) wide.pop_back();
+  text = wide.empty() ? "error " + std::to_string(code) : Narrow(wide);
+  return text.c_str();
+}
+
+bool platform::NoDisplay() { return false; }
+
+int platform::MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type) {
+  if (g_messageBoxHook) return g_messageBoxHook(owner, text, caption, type);
+  // A null caption means the system's default title; the log line names it as the box shows it.
+  std::fprintf(stderr, "[%s] %s\n", caption ? caption : "Error", text ? text : "");
+  std::fflush(stderr);
+  const std::wstring wideText = Wide(text), wideCaption = Wide(caption);
+  return MessageBoxW(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
+}
+
+#undef wglUseFontBitmapsA  // the system's own from here on
+
+BOOL platform::UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase) {
+  if (!wglUseFontBitmapsA(hdc, first, count, listBase)) return FALSE;
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  for (DWORD i = 0; i < count; ++i) {
+    GLYPHMETRICS gm;
+    const UINT c = first + i;
+    // Only glyphs without a single pixel; the drawn ones are the system's as they are.
+    if (GetGlyphOutlineA(hdc, c, GGO_BITMAP, &gm, 0, nullptr, &identity) != 0) continue;
+    INT advance = 0;
+    if (!GetCharWidth32A(hdc, c, c, &advance)) continue;
+    glNewList(listBase + i, GL_COMPILE);
+    // One clear pixel: a bitmap of no size at all does not move the position there either.
+    static const GLubyte kClear = 0;
+    glBitmap(1, 1, 0.0f, 0.0f, static_cast<GLfloat>(advance), 0.0f, &kClear);
+    glEndList();
+  }
+  return TRUE;
+}
+
+#undef ExitProcess  // the system's own from here on
+
+void platform::ExitProcessFlushed(UINT exitCode) {
+  std::fflush(nullptr);
+  ::ExitProcess(exitCode);
+}
