@@ -195,6 +195,7 @@ AudioDevice* AudioDevice::CreateDetached(AudioOutputFormat format) {
   return device;
 }
 
+// Accepted for any window and level: the device is shared with other programs anyway.
 bool AudioDevice::SetCooperativeLevel(HWND window, DWORD level) { return true; }
 
 AudioBuffer* AudioDevice::CreateSoundBuffer(const AudioBufferDesc& desc) {
