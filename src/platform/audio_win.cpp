@@ -2,12 +2,17 @@
 // the game window, static secondary buffers and their lock, position and play.
 #include <dsound.h>
 
+#include <cstdio>
+
 #include "platform/audio.h"
 
 AudioDevice* AudioDevice::Create() {
   IDirectSound* ds = nullptr;
   // No sound card is an ordinary case: the game then plays silently.
-  if (FAILED(DirectSoundCreate(nullptr, &ds, nullptr)) || !ds) return nullptr;
+  if (FAILED(DirectSoundCreate(nullptr, &ds, nullptr)) || !ds) {
+    std::fprintf(stderr, "no sound device: the game plays silently\n");
+    return nullptr;
+  }
   AudioDevice* result = new AudioDevice;
   result->device = ds;
   return result;

@@ -10,31 +10,10 @@
 namespace {
 platform::MessageBoxHook g_messageBoxHook = nullptr;
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The game reads its files relative to the working folder. Started from Explorer that
-// is the program's own folder, which holds them in data\ beside the program.
-void EnterDataFolder() {
-  if (IsFolder(L"obj-list")) return;
-  wchar_t exe[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return;
-  std::wstring folder(exe, n);
-  folder.erase(folder.find_last_of(L"\\/") + 1);
-  folder += L"data";
-  if (IsFolder(folder + L"\\obj-list")) SetCurrentDirectoryW(folder.c_str());
-}
-
 // At process start. timeGetTime counts in the system's timer steps (often 15.6 ms)
 // unless asked for 1 ms; the frame clock needs the millisecond, for the process's life.
 struct StartUp {
-  StartUp() {
-    timeBeginPeriod(1);
-    EnterDataFolder();
-  }
+  StartUp() { timeBeginPeriod(1); }
   ~StartUp() { timeEndPeriod(1); }
 } g_startUp;
 

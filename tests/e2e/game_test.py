@@ -368,7 +368,8 @@ def no_audio_device(s):
     time.sleep(0.5)
     check(s.game.running(), "the game ended after firing")
     check(not s.game.boxes_showing(), "a box: %r" % s.game.boxes_showing())
-    check(s.game.stderr() == "no sound device: the game plays silently\n",
+    # The Windows C library writes its text-mode line ends.
+    check(s.game.stderr().replace("\r\n", "\n") == "no sound device: the game plays silently\n",
           "stderr: %r" % s.game.stderr())
     s.game.key("Escape", "Escape")
     check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
