@@ -182,7 +182,10 @@ TEST_F(FrameTest, FrameClockMeasuresAcrossTheWrapAndTwoTicksInOneMillisecond) {
       {1000, 1016, 16, 62.5f},
       {0xFFFFFFF0u, 0x10u, 0x20u, 31.25f},  // the system clock wrapped
       {5000, 5000, 0, INFINITY},
-      {0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1000.0f / 4294967296.0f},
+      // A stall moves the world by the bound only; the rate shown is still the true one.
+      {1000, 1100, 100, 10.0f},
+      {1000, 1101, 100, 1000.0f / 101.0f},
+      {0, 0xFFFFFFFFu, 100, 1000.0f / 4294967296.0f},
   };
   for (const Case& c : cases) {
     g_frameClock.previousTime = c.previous;
