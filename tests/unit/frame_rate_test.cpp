@@ -42,10 +42,21 @@ struct Pace {
 
 const std::vector<Pace>& Paces() {
   static const std::vector<Pace> paces = {
-      {"0/1 ms", {0, 1, 0, 0, 1}}, {"1 ms", {1}},    {"2 ms", {2}},     {"3 ms", {3}},
-      {"5 ms", {5}},               {"7 ms", {7}},    {"10 ms", {10}},   {"16 ms", {16}},
-      {"20 ms", {20}},             {"33 ms", {33}},  {"50 ms", {50}},   {"100 ms", {100}},
-      {"250 ms", {250}},           {"1000 ms", {1000}}, {"30 s stall", {20}, 30000},
+      {"0/1 ms", {0, 1, 0, 0, 1}},
+      {"1 ms", {1}},
+      {"2 ms", {2}},
+      {"3 ms", {3}},
+      {"5 ms", {5}},
+      {"7 ms", {7}},
+      {"10 ms", {10}},
+      {"16 ms", {16}},
+      {"20 ms", {20}},
+      {"33 ms", {33}},
+      {"50 ms", {50}},
+      {"100 ms", {100}},
+      {"250 ms", {250}},
+      {"1000 ms", {1000}},
+      {"30 s stall", {20}, 30000},
   };
   return paces;
 }
@@ -82,7 +93,8 @@ int AngleChange(int before, int after) {
 // A point at planar distance d from p along a heading.
 Vector3 Along(Vector3 p, double heading, float d) {
   const double a = heading * kPi / 720.0;
-  return {p.x + static_cast<float>(d * std::sin(a)), p.y, p.z + static_cast<float>(d * std::cos(a))};
+  return {p.x + static_cast<float>(d * std::sin(a)), p.y,
+          p.z + static_cast<float>(d * std::cos(a))};
 }
 
 float Planar(Vector3 a, Vector3 b) { return Distance2D(a.x, a.z, b.x, b.z); }
@@ -321,14 +333,10 @@ Trace ShellFlight(const Pace& pace) {
 }
 
 const MotionCase kMotions[] = {
-    {"title orbit", 0.1, 10, Orbit},
-    {"turret traverse", 0.5, 2, TurretTraverse},
-    {"enemy hull turn", 0.5, 2, EnemyTurn},
-    {"enemy drive", 7.0, 2, EnemyDrive},
-    {"player hull turn", 1.0, 1, PlayerTurn},
-    {"player turret turn", 1.0, 1, PlayerTurret},
-    {"player drive", 5.0, 1, PlayerDrive},
-    {"shell flight", 40.0, 1, ShellFlight},
+    {"title orbit", 0.1, 10, Orbit},          {"turret traverse", 0.5, 2, TurretTraverse},
+    {"enemy hull turn", 0.5, 2, EnemyTurn},   {"enemy drive", 7.0, 2, EnemyDrive},
+    {"player hull turn", 1.0, 1, PlayerTurn}, {"player turret turn", 1.0, 1, PlayerTurret},
+    {"player drive", 5.0, 1, PlayerDrive},    {"shell flight", 40.0, 1, ShellFlight},
 };
 
 TEST_F(FrameRateTest, EveryMotionKeepsItsRateAtEveryFrameLength) {
@@ -415,8 +423,7 @@ TEST_F(FrameRateTest, NoShellHitsItsOwnGun) {
     for (bool enemy : {false, true}) {
       for (int pitch : {-4, -20, -80}) {
         EXPECT_EQ(HitsTaken(pace, enemy, pitch), 0)
-            << (enemy ? "enemy" : "player") << " with the barrel at " << pitch << ", "
-            << pace.name;
+            << (enemy ? "enemy" : "player") << " with the barrel at " << pitch << ", " << pace.name;
       }
     }
   }
