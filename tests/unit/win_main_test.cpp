@@ -71,10 +71,14 @@ TEST(BuildPalette, ChannelSizesOrShiftsOfThirtyOneOrMoreGetNone) {
     bool built;
   };
   const Case cases[] = {
-      {&PIXELFORMATDESCRIPTOR::cRedBits, 31, false},   {&PIXELFORMATDESCRIPTOR::cRedShift, 32, false},
-      {&PIXELFORMATDESCRIPTOR::cGreenBits, 255, false}, {&PIXELFORMATDESCRIPTOR::cGreenShift, 31, false},
-      {&PIXELFORMATDESCRIPTOR::cBlueBits, 40, false},  {&PIXELFORMATDESCRIPTOR::cBlueShift, 200, false},
-      {&PIXELFORMATDESCRIPTOR::cRedShift, 30, true},   {&PIXELFORMATDESCRIPTOR::cBlueBits, 30, true},
+      {&PIXELFORMATDESCRIPTOR::cRedBits, 31, false},
+      {&PIXELFORMATDESCRIPTOR::cRedShift, 32, false},
+      {&PIXELFORMATDESCRIPTOR::cGreenBits, 255, false},
+      {&PIXELFORMATDESCRIPTOR::cGreenShift, 31, false},
+      {&PIXELFORMATDESCRIPTOR::cBlueBits, 40, false},
+      {&PIXELFORMATDESCRIPTOR::cBlueShift, 200, false},
+      {&PIXELFORMATDESCRIPTOR::cRedShift, 30, true},
+      {&PIXELFORMATDESCRIPTOR::cBlueBits, 30, true},
   };
   for (const Case& c : cases) {
     PIXELFORMATDESCRIPTOR pfd = Indexed332();
