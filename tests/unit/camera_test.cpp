@@ -137,7 +137,7 @@ TEST_F(CameraTest, OrbitTurnsATwentiethOfTheTurnRateKeepingTheRemainder) {
     int headings[3];  // after each of three frames
   };
   const Case cases[] = {
-      {9, {0, 1, 2}}, {10, {1, 2, 3}},  {16, {1, 3, 4}},
+      {9, {0, 1, 2}},  {10, {1, 2, 3}}, {16, {1, 3, 4}},
       {19, {1, 3, 5}}, {20, {2, 4, 6}}, {33, {3, 6, 9}},
   };
   camera.SetTarget(&target);
