@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
+#include "world/camera.h"
 #include "world/turret.h"
 
 namespace {
@@ -197,6 +198,20 @@ TEST_F(FrameTest, FrameClockMeasuresAcrossTheWrapAndTwoTicksInOneMillisecond) {
     EXPECT_EQ(g_frameClock.previousTime, c.now);
     EXPECT_FLOAT_EQ(g_frameClock.framesPerSecond, c.fps);
   }
+}
+
+// Frames of 1 ms, as a fast graphics card gives: the title camera still circles at its
+// rate of a unit every 10 ms, and the picture of the scene moves with it.
+TEST_F(FrameTest, TheTitleCameraCirclesAtOneMillisecondFrames) {
+  g_step = 1;
+  DrawOneFrame();
+  const int start = g_app->camera->heading;
+  const Picture before = ReadPicture();
+  for (int frame = 0; frame < 500; ++frame) DrawOneFrame();
+  EXPECT_EQ((g_app->camera->heading - start + 1440) % 1440, 50);
+  const Picture after = ReadPicture();
+  // The scene right of the menu, below the text.
+  EXPECT_GT(CountDifferent(before, after, {300, 150, 799, 599}), 5000);
 }
 
 TEST_F(FrameTest, EveryFrameTicksTheClockAndLeavesTheModelViewIdentity) {
