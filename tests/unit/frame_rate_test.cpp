@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,7 +198,7 @@ struct Trace {
 constexpr uint32_t kRunTime = 4000;  // ms of game time per pace
 
 // Runs frames until kRunTime of motion has passed; `frame` advances the world by one frame
-// and returns what it moved, or a negative value when the motion no longer counts.
+// and returns what it moved, or nothing once the motion no longer counts.
 template <typename Frame>
 Trace Run(const Pace& pace, Frame frame) {
   PaceClock clock(pace);
@@ -206,10 +207,10 @@ Trace Run(const Pace& pace, Frame frame) {
   while (total < kRunTime) {
     const uint32_t m = clock.Tick();
     total += m;
-    const double moved = frame();
-    if (moved < 0.0) break;
+    const std::optional<double> moved = frame();
+    if (!moved) break;
     trace.motion.push_back(m);
-    trace.moved.push_back(moved);
+    trace.moved.push_back(*moved);
   }
   return trace;
 }
@@ -324,11 +325,11 @@ Trace ShellFlight(const Pace& pace) {
   Shell shell;
   shell.SetWorld(nullptr, nullptr);
   shell.Launch({100000.0f, 2000.0f, 100000.0f}, {0, 0, 0});
-  return Run(pace, [&] {
-    if (shell.phase != 0) return -1.0;
+  return Run(pace, [&]() -> std::optional<double> {
+    if (shell.phase != 0) return std::nullopt;
     const Vector3 before = shell.position;
     shell.Step();
-    return static_cast<double>(Planar(before, shell.position));
+    return Planar(before, shell.position);
   });
 }
 
