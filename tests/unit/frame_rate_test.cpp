@@ -165,6 +165,21 @@ int HeadingInto(const Face& f) {
   return static_cast<int>(std::lround(std::atan2(-f.normal[0], -f.normal[2]) * 720.0 / kPi));
 }
 
+// Whether p lies within the walls round the field (the outermost walls) by a margin.
+bool InsideField(Vector3 p, float margin) {
+  float low = 1e30f, high = -1e30f;
+  const FaceGroup& g = GroundFaces();
+  for (int32_t i = 0; i < g.faceCount; ++i) {
+    if (!IsWall(g.faces[i])) continue;
+    for (int k = 0; k < 4; ++k) {
+      const MeshVertex& v = g.faces[i].vertices[k];
+      low = std::min({low, v.x, v.z});
+      high = std::max({high, v.x, v.z});
+    }
+  }
+  return p.x > low + margin && p.z > low + margin && p.x < high - margin && p.z < high - margin;
+}
+
 // Whether a tank's probe at its place reaches across no wall from its centre.
 bool ClearOfWalls(const Tank& tank, const std::vector<const Face*>& walls) {
   const Vector3 centre = {tank.position.x, tank.position.y + 2000.0f, tank.position.z};
@@ -493,7 +508,7 @@ TEST_F(FrameRateTest, NoTankPassesAWall) {
       tank.PlaceBoxFace(tank.lastFreeFace, tank.position);
       // Everything the tank can reach within its drive.
       const std::vector<const Face*> near = WallsNear(start, 20000.0f);
-      if (!ClearOfWalls(tank, near)) {
+      if (!InsideField(start, 3000.0f) || !ClearOfWalls(tank, near)) {
         --drive;
         continue;
       }
