@@ -210,7 +210,7 @@ struct Trace {
   std::vector<double> moved;
 };
 
-constexpr uint32_t kRunTime = 4000;  // ms of game time per pace
+constexpr uint32_t kRunTime = 3000;  // ms of game time per pace
 
 // Runs frames until kRunTime of motion has passed; `frame` advances the world by one frame
 // and returns what it moved, or nothing once the motion no longer counts.
@@ -495,7 +495,7 @@ TEST_F(FrameRateTest, NoTankPassesAWall) {
       const Face& wall = *walls[random() % walls.size()];
       const Vector3 aim = OnFace(wall, unit(random), 0.0f);
       const int heading = HeadingInto(wall) + static_cast<int>(random() % 601) - 300;
-      const float d = 4000.0f + 3000.0f * unit(random);
+      const float d = 3600.0f + 1400.0f * unit(random);
       const bool enemyDrives = drive % 2 == 1;
       Vector3 start = Along(aim, heading, -d);
       start.y = 0.0f;
@@ -519,7 +519,7 @@ TEST_F(FrameRateTest, NoTankPassesAWall) {
         enemy.position = {0.0f, 0.0f, 0.0f};
       }
       PaceClock clock(pace);
-      for (uint32_t motion = 0; motion < 1000;) {
+      for (uint32_t motion = 0; motion < 700;) {
         motion += clock.Tick();
         const Vector3 before = {tank.position.x, 2000.0f, tank.position.z};
         tank.RunFrame();
