@@ -47,6 +47,7 @@ static void RecordSwap(const char* path) {
 void SDL_GL_SwapWindow(SDL_Window* window) {
   void (*realSwap)(SDL_Window*);
   void (*finish)(void);
+  int (*setInterval)(int);
   struct timespec now;
   struct rusage usage;
   char line[160];
@@ -61,6 +62,9 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
     return;
   }
   *(void**)(&finish) = dlsym(RTLD_DEFAULT, "glFinish");
+  *(void**)(&setInterval) = dlsym(RTLD_DEFAULT, "SDL_GL_SetSwapInterval");
+  /* The game leaves the swap interval to the driver; the figure never waits for a refresh. */
+  if (setInterval) setInterval(0);
   if (realSwap) realSwap(window);
   if (finish) finish();
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -106,12 +106,7 @@ void GameApp::DrawGameOver() {
 }
 
 void GameApp::DrawFrameRate() {
-  const uint32_t now = timeGetTime();
-  g_frameClock.frameTime = now - g_frameClock.previousTime;
-  g_frameClock.currentTime = now;
-  g_frameClock.previousTime = now;
-  // Two ticks in one millisecond give an infinite rate, printed as such.
-  g_frameClock.framesPerSecond = 1000.0f / static_cast<float>(g_frameClock.frameTime);
+  TickFrameClock(g_frameClock, timeGetTime());
 
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, kTextDepth);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -196,6 +197,12 @@ LOGPALETTE* BuildPalette(const PIXELFORMATDESCRIPTOR& pfd) {
   // Deeper formats than 8 bits never need a palette; their size would not fit one.
   if (!(pfd.dwFlags & PFD_NEED_PALETTE) || pfd.cColorBits == 0 || pfd.cColorBits > 8)
     return nullptr;
+  // A channel's mask is 1 shifted by its size and its field is the index shifted by its
+  // shift: a size or shift of 31 or more cannot be shifted by, and no real format has one.
+  for (int v : {pfd.cRedBits, pfd.cRedShift, pfd.cGreenBits, pfd.cGreenShift, pfd.cBlueBits,
+                pfd.cBlueShift}) {
+    if (v >= 31) return nullptr;
+  }
   const int n = 1 << pfd.cColorBits;
   auto* palette = static_cast<LOGPALETTE*>(std::malloc(sizeof(LOGPALETTE) + 4 * n));
   if (!palette) return nullptr;

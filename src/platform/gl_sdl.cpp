@@ -142,8 +142,8 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC context) {
   if (!hdc || !hdc->window || hdc->window != context->window) return FALSE;
   if (SDL_GL_MakeCurrent(hdc->window->sdl, context->sdl) != 0) return FALSE;
   g_current = context;
-  // Frames run back to back: never wait for the display's refresh.
-  SDL_GL_SetSwapInterval(0);
+  // The swap interval stays the driver's own: where it waits for the display's refresh, the
+  // game idles instead of drawing frames nobody sees, and it moves right at either rate.
   return TRUE;
 }
 

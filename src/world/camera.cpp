@@ -74,8 +74,10 @@ void Camera::ViewFree() {
 }
 
 void Camera::PlaceOrbit(Vector3& out, float d, WorldObject* object) {
-  turnStep =
-      static_cast<int>(static_cast<unsigned>(turnRate) * g_frameClock.frameTime / kOrbitSlowdown);
+  // The remainder is kept, so that frames shorter than 10 ms still add up to the turn.
+  const unsigned gathered = static_cast<unsigned>(turnRate) * g_frameClock.frameTime + orbitCarry;
+  turnStep = static_cast<int>(gathered / kOrbitSlowdown);
+  orbitCarry = gathered % kOrbitSlowdown;
   Vector3 p;
   object->GetPosition(p);
   out.x = -(p.x - d * g_sinTable[unitsPerTurn + heading]);

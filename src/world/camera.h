@@ -22,6 +22,8 @@ class Camera : public Mover {
   void ViewOrbit();
 
   int viewMode = 3;
+  // What the orbit's last division left over, turned with the next frame's step.
+  unsigned orbitCarry = 0;
   WorldObject* target = nullptr;
   void (Camera::*viewOps[5])();
 };

@@ -22,7 +22,7 @@ void Tank::EnemyFrame() {
 
 void Tank::MoveTurret(Vector3 target, float distance) {
   const int full = turretTurnRate * static_cast<int>(g_frameClock.frameTime);
-  const int half = full >> 1;
+  const int half = HalfStep(full, gunCarry);
   const Vector3 p = {position.x, position.y + barrelPivot.y + turretMount.y, position.z};
   switch (SectorTest(GunHeading(), kGunSector, p, target)) {
     case kSectorBeyondPlus:
@@ -47,8 +47,17 @@ void Tank::MoveTurret(Vector3 target, float distance) {
 }
 
 void Tank::MoveEnemy(Vector3 target, float distance) {
-  step = static_cast<float>(g_frameClock.frameTime) * speed;
-  const int half = (turnRate * static_cast<int>(g_frameClock.frameTime)) >> 1;
+  // A frame too short for a whole half step decides nothing: a sector of no width would
+  // stop the tank. It holds, and the next decision turns and drives on all the time held.
+  heldTime += g_frameClock.frameTime;
+  const int half = HalfStep(turnRate * static_cast<int>(g_frameClock.frameTime), halfCarry);
+  if (half == 0) {
+    glTranslatef(position.x, position.y, position.z);
+    glRotatef(static_cast<float>(heading >> degreeShift), 0.0f, 1.0f, 0.0f);
+    return;
+  }
+  step = static_cast<float>(heldTime) * speed;
+  heldTime = 0;
   int newHeading = heading;
   switch (SectorTest(heading, 3 * half, position, target)) {
     case kSectorBeyondPlus:

@@ -145,25 +145,34 @@ int Mover::SectorTest(int a, int b, Vector3 from, Vector3 target) const {
   return kSectorInside;
 }
 
+int Mover::HalfStep(int full, int& carry) {
+  const int gathered = full + carry;
+  const int half = gathered >> 1;
+  carry = gathered - half * 2;
+  return half;
+}
+
+// Both in double: in single precision the truncated angle comes out a unit low for an
+// exact diagonal and now and then elsewhere.
 int Mover::ElevationTo(float d, float y0, float y1) const {
-  const float delta = y1 - y0;
-  const float len = std::sqrt(d * d + delta * delta);
-  if (len == 0.0f) return 0;  // coincident points: no elevation
-  float c = d / len;
-  if (c > 1.0f) c = 1.0f;
+  const double delta = static_cast<double>(y1) - y0;
+  const double len = std::sqrt(static_cast<double>(d) * d + delta * delta);
+  if (len == 0.0) return 0;  // coincident points: no elevation
+  double c = d / len;
+  if (c > 1.0) c = 1.0;
   const int r = static_cast<int>(std::acos(c) * kUnitsPerRadian);
   return delta >= 0 ? r : -r;
 }
 
 int Mover::BearingTo(Vector3 from, Vector3 target) const {
-  const float dx = target.x - from.x;
-  const float dz = target.z - from.z;
-  const float len = std::sqrt(dx * dx + dz * dz);
-  if (len == 0.0f) return 0;  // coincident points: no bearing
-  float c = dz / len;
+  const double dx = static_cast<double>(target.x) - from.x;
+  const double dz = static_cast<double>(target.z) - from.z;
+  const double len = std::sqrt(dx * dx + dz * dz);
+  if (len == 0.0) return 0;  // coincident points: no bearing
+  double c = dz / len;
   // Rounding can push the ratio a hair outside acos's domain.
-  if (c > 1.0f) c = 1.0f;
-  if (c < -1.0f) c = -1.0f;
+  if (c > 1.0) c = 1.0;
+  if (c < -1.0) c = -1.0;
   const int r = static_cast<int>(std::acos(c) * kUnitsPerRadian);
   return target.x > from.x ? r : -r;
 }

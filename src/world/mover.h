@@ -59,6 +59,9 @@ class Mover {
   enum SectorSide { kSectorBeyondPlus = 0, kSectorInside = 1, kSectorBeyondMinus = 2 };
   int SectorTest(int a, int b, Vector3 from, Vector3 target) const;
   int ElevationTo(float d, float y0, float y1) const;
+  // Half of a turning step, arithmetic like a right shift, with the odd unit carried to the
+  // next call: over any run of frames the halves add up to half the summed steps.
+  static int HalfStep(int full, int& carry);
   int BearingTo(Vector3 from, Vector3 target) const;
 
   double radPerUnit;

@@ -97,7 +97,7 @@ void Tank::MoveStep(Vector3& candidate) {
 
 void Tank::SteerTurret() {
   const int full = turretTurnRate * static_cast<int>(g_frameClock.frameTime);
-  const int half = full >> 1;
+  const int half = HalfStep(full, gunCarry);
   const Vector3 p = {position.x, position.y + turretMount.y + barrelPivot.y, position.z};
 
   WorldObject* target = nullptr;

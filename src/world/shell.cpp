@@ -16,7 +16,16 @@ constexpr double kShellRadius = 100.0;
 constexpr double kShellLength = 500.0;
 constexpr double kExplosionRadius = 2500.0;
 
+// The longest piece a shell flies in one go: a 20 ms frame's step. Longer frames fly in
+// pieces, each tested on its own, so that no step jumps a wall or an object's plane.
+constexpr uint32_t kLongestPiece = 20;
+// The longest stretch of a piece that one ground test covers.
+constexpr uint32_t kGroundProbe = 5;
+
 enum ShellPhase { kFlying = 0, kSpent = 1, kExploding = 2 };
+
+// A time lies after another by unsigned difference, so the clock's wrap does no harm.
+bool After(uint32_t time, uint32_t than) { return static_cast<int32_t>(time - than) > 0; }
 
 // Angles handed in by guns are meant to lie within a turn; reducing them first keeps
 // an unreduced barrel angle inside the tables without changing any in-range value.
@@ -52,6 +61,7 @@ void Shell::Launch(Vector3 muzzle, AngleTriple angles) {
   position = muzzle;
   startTime = g_frameClock.currentTime;
   endTime = g_frameClock.currentTime + static_cast<uint32_t>(flightTime);
+  flown = 0;
 }
 
 int Shell::Step() {
@@ -63,8 +73,16 @@ int Shell::Step() {
 }
 
 void Shell::Fly() {
-  step = static_cast<float>(g_frameClock.frameTime) * speed;
-  FlightStep();
+  // A frame of 0 ms still makes one (motionless) step.
+  uint32_t left = g_frameClock.frameTime;
+  do {
+    const uint32_t piece = left < kLongestPiece ? left : kLongestPiece;
+    left -= piece;
+    FlightStep(piece);
+  } while (left > 0 && phase == kFlying);
+  // The flight's end, after the frame's whole flight; also in the frame that exploded,
+  // whose end time is then the explosion's.
+  if (After(g_frameClock.currentTime, endTime)) phase = kSpent;
   // Drawn even when this step ended the flight.
   glPushMatrix();
   glTranslatef(position.x, position.y, position.z);
@@ -86,10 +104,12 @@ void Shell::Explode() {
   SolidSphere(kExplosionRadius);
   glPopMatrix();
   glPopMatrix();
-  if (endTime < g_frameClock.currentTime) phase = kSpent;
+  if (After(g_frameClock.currentTime, endTime)) phase = kSpent;
 }
 
-void Shell::FlightStep() {
+void Shell::FlightStep(uint32_t piece) {
+  step = static_cast<float>(piece) * speed;
+  flown += piece;
   // Deliberately not normalised: the shell always covers full speed horizontally.
   direction = {g_sinTable[TableIndex(heading)], g_sinTable[TableIndex(pitch)],
                g_cosTable[TableIndex(heading)]};
@@ -98,11 +118,11 @@ void Shell::FlightStep() {
   position.y += step * direction.y;
   position.z += step * direction.z;
 
-  if (ground && ground->ShellHitsGround(direction, position, old)) StartExplosion();
+  if (ground) GroundTest(old, piece);
 
-  // Until armed the shell cannot hit its own gun; a ground hit restarts the clock
-  // and so also skips the objects in this step.
-  if (startTime + static_cast<uint32_t>(armingDelay) < g_frameClock.currentTime) {
+  // Until it has been in the air for the arming delay the shell cannot hit its own gun,
+  // however long the frame; a ground hit also skips the objects in this step.
+  if (phase == kFlying && flown > static_cast<uint32_t>(armingDelay)) {
     const double dx = direction.x, dy = direction.y, dz = direction.z;
     const double lengthSquared = dx * dx + dy * dy + dz * dz;
     for (WorldObject* o = objects; o; o = o->next) {
@@ -123,8 +143,26 @@ void Shell::FlightStep() {
       if (o->TakeHit(foot)) StartExplosion();
     }
   }
+}
 
-  if (phase == kFlying && endTime < g_frameClock.currentTime) phase = kSpent;
+void Shell::GroundTest(Vector3 old, uint32_t piece) {
+  // The ground test trusts a face's bounding sphere around the point where a step ends, so
+  // a step ending far behind a face near its rim would miss it: the piece is tested in
+  // short probes, and a hit stops the shell at the probe that found it.
+  const uint32_t probes = piece > kGroundProbe ? (piece + kGroundProbe - 1) / kGroundProbe : 1;
+  Vector3 from = old;
+  for (uint32_t k = 1; k <= probes; ++k) {
+    const float s = k == probes ? step : step * static_cast<float>(k) / static_cast<float>(probes);
+    const Vector3 to = k == probes ? position
+                                   : Vector3{old.x + s * direction.x, old.y + s * direction.y,
+                                             old.z + s * direction.z};
+    if (ground->ShellHitsGround(direction, to, from)) {
+      position = to;
+      StartExplosion();
+      return;
+    }
+    from = to;
+  }
 }
 
 void Shell::StartExplosion() {

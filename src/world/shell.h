@@ -19,8 +19,11 @@ class Shell : public Mover {
   void Fly();
   void Spent();
   void Explode();
-  void FlightStep();
+  // One piece of a frame's flight, `piece` ms long, with its ground and object tests.
+  void FlightStep(uint32_t piece);
   void StartExplosion();
+  // The ground test of a piece that flew from old to position.
+  void GroundTest(Vector3 old, uint32_t piece);
 
   Shell* next = nullptr;
   Vector3 direction;
@@ -29,6 +32,8 @@ class Shell : public Mover {
   Ground* ground = nullptr;
   uint32_t startTime = 0;
   uint32_t endTime = 0;
+  // Motion time in the air so far: what arming goes by.
+  uint32_t flown = 0;
   int explosionTime = 3000;
   int flightTime = 10000;
   int armingDelay = 100;

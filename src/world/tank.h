@@ -73,6 +73,10 @@ class Tank : public Turret {
   Vector3 turretMount;
   int barrelPitch = 0;
   int turretHeading = 0;
+  // The odd unit of the gun's last half step, taken with the next frame's.
+  int gunCarry = 0;
+  // Motion time an enemy has held since it last decided (frames too short for a half step).
+  uint32_t heldTime = 0;
   AngleTriple shotAngles;
 };
 

@@ -126,27 +126,31 @@ bool Turret::TakeHit(Vector3 point) {
 
 void Turret::MoveTurret(float distance) {
   const int full = turnRate * static_cast<int>(g_frameClock.frameTime);
-  const int half = full >> 1;
   const Vector3 p = {position.x, position.y + barrelPivot.y, position.z};
   Vector3 t;
   objects->GetPosition(t);
   if (distance < kNearLimit || distance > attackRange) return;
 
-  switch (SectorTest(heading, half, p, t)) {
-    case kSectorBeyondPlus:
-      heading += half;
-      break;
-    case kSectorBeyondMinus:
-      heading -= half;
-      break;
-    case kSectorInside:
-      heading = BearingTo(p, t);  // within half a step: snap onto the target
-      break;
-    default:
-      MessageBoxA(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
-      ExitProcess(1);
+  // Frames too short for a whole half step gather time instead of deciding on a sector
+  // of no width; the heading then turns, or snaps, as soon as a unit has gathered.
+  const int half = HalfStep(full, halfCarry);
+  if (half != 0) {
+    switch (SectorTest(heading, half, p, t)) {
+      case kSectorBeyondPlus:
+        heading += half;
+        break;
+      case kSectorBeyondMinus:
+        heading -= half;
+        break;
+      case kSectorInside:
+        heading = BearingTo(p, t);  // within half a step: snap onto the target
+        break;
+      default:
+        MessageBoxA(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
+        ExitProcess(1);
+    }
+    heading %= unitsPerTurn;
   }
-  heading %= unitsPerTurn;
 
   // An elevation lies within a quarter turn, so only a stepped pitch can need reducing.
   pitch = ElevationStep(pitch, ElevationTo(distance, p.y, t.y), full) % unitsPerTurn;

@@ -55,6 +55,8 @@ class Turret : public Mover {
   Ground* ground = nullptr;
   ShellList* shells = nullptr;
   int reloadTime = 0;
+  // The odd unit of the last half step of the heading, taken with the next frame's.
+  int halfCarry = 0;
   uint32_t lastShotTry = 0;
   uint32_t nextShotTime = 0;
   Vector3 barrelPivot;

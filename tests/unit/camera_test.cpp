@@ -118,7 +118,7 @@ TEST_F(CameraTest, OrbitCirclesTheTargetAtOrbitHeightLookingAtIt) {
       {-360, {1000, 0, 2000}, {-14000, 4000, 2000}, {1, 0, 0}},
       {720, {0, 0, 0}, {0, 4000, -15000}, {0, 0, 1}},
   };
-  world_setup::SetClock(1000, 9);  // too short a frame to advance
+  world_setup::SetClock(1000, 0);  // a frame of no time does not advance
   camera.SetTarget(&target);
   for (const Case& c : cases) {
     camera.heading = c.heading;
@@ -130,19 +130,24 @@ TEST_F(CameraTest, OrbitCirclesTheTargetAtOrbitHeightLookingAtIt) {
   }
 }
 
-TEST_F(CameraTest, OrbitTurnsATwentiethOfTheTurnRateTruncated) {
+// A twentieth of the turn rate: a unit every 10 ms, the remainder carried to the next frame.
+TEST_F(CameraTest, OrbitTurnsATwentiethOfTheTurnRateKeepingTheRemainder) {
   struct Case {
     uint32_t frameTime;
-    int perFrame;
+    int headings[3];  // after each of three frames
   };
-  const Case cases[] = {{9, 0}, {10, 1}, {16, 1}, {19, 1}, {20, 2}, {33, 3}};
+  const Case cases[] = {
+      {9, {0, 1, 2}},  {10, {1, 2, 3}}, {16, {1, 3, 4}},
+      {19, {1, 3, 5}}, {20, {2, 4, 6}}, {33, {3, 6, 9}},
+  };
   camera.SetTarget(&target);
   for (const Case& c : cases) {
     camera.heading = 0;
+    camera.orbitCarry = 0;
     world_setup::SetClock(1000, c.frameTime);
-    for (int frame = 1; frame <= 3; ++frame) {
+    for (int frame = 0; frame < 3; ++frame) {
       Apply();
-      EXPECT_EQ(camera.heading, frame * c.perFrame) << c.frameTime << " ms";
+      EXPECT_EQ(camera.heading, c.headings[frame]) << c.frameTime << " ms, frame " << frame;
     }
   }
 }

@@ -121,20 +121,28 @@ TEST_F(EnemyTest, TwentyMillisecondFramesGiveHalfStepsOfTenForTheBodyAndFortyFor
   }
 }
 
-TEST_F(EnemyTest, OneMillisecondFramesNeverAdvanceUnlessExactlyOnTheHeading) {
+// Frame time 1: the body's half step would be 0, so every other frame holds and the next
+// decides on both milliseconds (half step 1, sector +-3); the gun's half step is 2 each frame.
+TEST_F(EnemyTest, OneMillisecondFramesDecideEveryOtherFrameOnTheTimeGathered) {
   struct Case {
     double bearing;
-    float advance;
-  } cases[] = {{0, 7.0f}, {1, 0.0f}, {-1, 0.0f}};
+    int heading[4];
+    float advance[4];
+  } cases[] = {
+      {0, {0, 0, 0, 0}, {0.0f, 14.0f, 14.0f, 28.0f}},
+      {1, {0, 0, 0, 0}, {0.0f, 14.0f, 14.0f, 28.0f}},
+      {-1, {0, 0, 0, 0}, {0.0f, 14.0f, 14.0f, 28.0f}},
+      {10, {0, 1, 1, 2}, {0.0f, 0.0f, 0.0f, 0.0f}},  // outside the sector: turns, no drive
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bearing);
     Restart(300, c.bearing);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
       Frame(10000 + i, 1);
-      EXPECT_EQ(enemy_.heading, 0);
+      EXPECT_EQ(enemy_.heading, c.heading[i]) << "frame " << i;
+      EXPECT_NEAR(enemy_.position.z, c.advance[i], 0.01f) << "frame " << i;
       EXPECT_EQ(enemy_.turretHeading, 300 - 2 * (i + 1));
     }
-    EXPECT_NEAR(enemy_.position.z, 3 * c.advance, 0.01f);
   }
 }
 

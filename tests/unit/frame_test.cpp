@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
+#include "world/camera.h"
 #include "world/turret.h"
 
 namespace {
@@ -182,7 +183,10 @@ TEST_F(FrameTest, FrameClockMeasuresAcrossTheWrapAndTwoTicksInOneMillisecond) {
       {1000, 1016, 16, 62.5f},
       {0xFFFFFFF0u, 0x10u, 0x20u, 31.25f},  // the system clock wrapped
       {5000, 5000, 0, INFINITY},
-      {0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1000.0f / 4294967296.0f},
+      // A stall moves the world by the bound only; the rate shown is still the true one.
+      {1000, 1100, 100, 10.0f},
+      {1000, 1101, 100, 1000.0f / 101.0f},
+      {0, 0xFFFFFFFFu, 100, 1000.0f / 4294967296.0f},
   };
   for (const Case& c : cases) {
     g_frameClock.previousTime = c.previous;
@@ -194,6 +198,20 @@ TEST_F(FrameTest, FrameClockMeasuresAcrossTheWrapAndTwoTicksInOneMillisecond) {
     EXPECT_EQ(g_frameClock.previousTime, c.now);
     EXPECT_FLOAT_EQ(g_frameClock.framesPerSecond, c.fps);
   }
+}
+
+// Frames of 1 ms, as a fast graphics card gives: the title camera still circles at its
+// rate of a unit every 10 ms, and the picture of the scene moves with it.
+TEST_F(FrameTest, TheTitleCameraCirclesAtOneMillisecondFrames) {
+  g_step = 1;
+  DrawOneFrame();
+  const int start = g_app->camera->heading;
+  const Picture before = ReadPicture();
+  for (int frame = 0; frame < 500; ++frame) DrawOneFrame();
+  EXPECT_EQ((g_app->camera->heading - start + 1440) % 1440, 50);
+  const Picture after = ReadPicture();
+  // The scene right of the menu, below the text.
+  EXPECT_GT(CountDifferent(before, after, {300, 150, 799, 599}), 5000);
 }
 
 TEST_F(FrameTest, EveryFrameTicksTheClockAndLeavesTheModelViewIdentity) {

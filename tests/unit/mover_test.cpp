@@ -149,6 +149,22 @@ TEST_F(MoverTest, BearingAndElevationIncludingDegenerateCases) {
   EXPECT_EQ(mover.ElevationTo(100, 0, 100), 180);
 }
 
+// An exact diagonal lies at exactly 45 degrees: single-precision arithmetic truncated it
+// to 179 for about one distance in five (3, 6, 12, ... here).
+TEST_F(MoverTest, ExactDiagonalsAreFortyFiveDegreesAtEveryDistance) {
+  for (float d : {1.0f, 3.0f, 6.0f, 12.0f, 17.0f, 39.0f, 12345.0f, 99999.0f}) {
+    SCOPED_TRACE(d);
+    for (Vector3 p : {Vector3{0, 0, 0}, Vector3{135000, 0, 50000}}) {
+      EXPECT_EQ(mover.BearingTo(p, {p.x + d, 0, p.z + d}), 180);
+      EXPECT_EQ(mover.BearingTo(p, {p.x + d, 0, p.z - d}), 540);
+      EXPECT_EQ(mover.BearingTo(p, {p.x - d, 0, p.z + d}), -180);
+      EXPECT_EQ(mover.BearingTo(p, {p.x - d, 0, p.z - d}), -540);
+    }
+    EXPECT_EQ(mover.ElevationTo(d, 2750, 2750 + d), 180);
+    EXPECT_EQ(mover.ElevationTo(d, 2750 + d, 2750), -180);
+  }
+}
+
 TEST_F(MoverTest, TablesHoldSineAndCosineOverTheWholeRange) {
   EXPECT_FLOAT_EQ(g_sinTable[1440 + 360], 1.0f);
   EXPECT_FLOAT_EQ(g_cosTable[1440 + 0], 1.0f);

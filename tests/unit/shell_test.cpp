@@ -33,6 +33,13 @@ class ShellTest : public world_setup::CombatTest {
     s.Launch(muzzle, angles);
     return s;
   }
+  // ... that has already been in the air for its arming delay.
+  Shell Armed(Vector3 muzzle, AngleTriple angles, uint32_t now, WorldObject* objects = nullptr,
+              Ground* ground = nullptr) {
+    Shell s = Launched(muzzle, angles, now, objects, ground);
+    s.flown = static_cast<uint32_t>(s.armingDelay);
+    return s;
+  }
 };
 
 TEST_F(ShellTest, ConstructionGivesTheFixedShellValues) {
@@ -92,8 +99,8 @@ TEST_F(ShellTest, HitsOnlyWhenTheFootPointIsStrictlyWithinFourThousand) {
     PlayedSounds().clear();
     Target t({0.0f, 0.0f, 10000.0f});  // stored position y = 4000
     const Vector3 muzzle = {c.side, 4000.0f + c.lift, 9500.0f};
-    Shell s = Launched(muzzle, {0, 0, 0}, 1000, &t.turret);
-    SetClock(1120, 20);  // armed; one step covers z 9500 ... 10300
+    Shell s = Armed(muzzle, {0, 0, 0}, 1000, &t.turret);
+    SetClock(1120, 20);  // one step covers z 9500 ... 10300
     s.Step();
     EXPECT_EQ(t.turret.hitPoints, c.hit ? 4 : 5);
     EXPECT_EQ(s.phase, c.hit ? 2 : 0);
@@ -106,27 +113,47 @@ TEST_F(ShellTest, HitsOnlyWhenTheFootPointIsStrictlyWithinFourThousand) {
 }
 
 // A shell fired upwards from a turret's muzzle, 500 below its aim point, crosses the
-// turret's own plane in its first step.
-TEST_F(ShellTest, NothingIsHitUntilTheArmingDelayHasStrictlyPassedTheFirerIncluded) {
+// turret's own plane in its first 20 ms. Arming goes by the shell's own time in the air,
+// so a long first frame (flown in 20 ms pieces) cannot make it hit its own gun.
+TEST_F(ShellTest, NothingIsHitUntilTheShellHasStrictlyFlownTheArmingDelayTheFirerIncluded) {
   struct Case {
-    uint32_t firstStep;
+    uint32_t flownBefore, frameTime;
     bool hit;
-  } cases[] = {{1020, false}, {1100, false}, {1101, true}};
+  } cases[] = {{0, 20, false}, {80, 20, false}, {81, 20, true}, {0, 100, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "first step at " << c.firstStep);
+    SCOPED_TRACE(testing::Message() << c.flownBefore << " ms flown, a frame of " << c.frameTime);
     Target firer({0.0f, 0.0f, 0.0f});
     const Vector3 muzzle = {0.0f, firer.turret.position.y + 1500.0f, 0.0f};
     Shell s = Launched(muzzle, {0, 40, 0}, 1000, &firer.turret);
-    SetClock(c.firstStep, 20);
+    s.flown = c.flownBefore;
+    SetClock(1000 + c.frameTime, c.frameTime);
     s.Step();
     EXPECT_EQ(firer.turret.hitPoints, c.hit ? 4 : 5);
     EXPECT_EQ(s.phase, c.hit ? 2 : 0);
   }
 }
 
+// The clock's 32-bit wrap: a shell fired just before it is neither gone nor armed at once.
+TEST_F(ShellTest, TheClockWrapNeitherEndsNorArmsAShell) {
+  Target firer({0.0f, 0.0f, 0.0f});
+  const Vector3 muzzle = {0.0f, firer.turret.position.y + 1500.0f, 0.0f};
+  // Fired 64 ms before the wrap: its end time and arming time both lie beyond it.
+  Shell s = Launched(muzzle, {0, 40, 0}, 0xFFFFFFC0u, &firer.turret);
+  SetClock(0xFFFFFFD4u, 20);
+  s.Step();
+  EXPECT_EQ(s.phase, 0);
+  EXPECT_EQ(firer.turret.hitPoints, 5);
+  SetClock(0xFFFFFFC0u + 10000u, 20);
+  s.Step();
+  EXPECT_EQ(s.phase, 0);
+  SetClock(0xFFFFFFC0u + 10001u, 20);
+  s.Step();
+  EXPECT_EQ(s.phase, 1) << "the flight still ends 10000 ms after the shot";
+}
+
 TEST_F(ShellTest, ASteppingOntoThePlaneAndOffItAgainIsNoCrossing) {
   Target t({0.0f, 0.0f, 10000.0f});  // aim point z = 10000
-  Shell s = Launched({0.0f, 6000.0f, 9200.0f}, {0, 0, 0}, 1000, &t.turret);
+  Shell s = Armed({0.0f, 6000.0f, 9200.0f}, {0, 0, 0}, 1000, &t.turret);
   SetClock(1200, 20);
   s.Step();  // ends exactly on the plane
   ASSERT_FLOAT_EQ(s.position.z, 10000.0f);
@@ -142,7 +169,7 @@ TEST_F(ShellTest, OneStepDamagesEveryObjectWhosePlaneItCrossesWrecksIncluded) {
   wreck.turret.state = 1;
   Target far({0.0f, 0.0f, 50000.0f}, 3);
   WorldObject* list = world_setup::Link({&left.turret, &wreck.turret, &far.turret});
-  Shell s = Launched({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000, list);
+  Shell s = Armed({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000, list);
   SetClock(1200, 20);
   s.Step();
   EXPECT_EQ(left.turret.hitPoints, 2);
@@ -157,7 +184,7 @@ TEST_F(ShellTest, TheLastHitPointDestroysAndASecondShellGoesBelowZero) {
   Target t({0.0f, 0.0f, 10000.0f}, 1);
   for (int shot = 1; shot <= 2; ++shot) {
     SCOPED_TRACE(shot);
-    Shell s = Launched({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000 * shot, &t.turret);
+    Shell s = Armed({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000 * shot, &t.turret);
     SetClock(1000 * shot + 200, 20);
     s.Step();
     EXPECT_EQ(s.phase, 2);
@@ -171,7 +198,7 @@ TEST_F(ShellTest, AGroundHitExplodesAndSkipsTheObjectsOfThatStep) {
   Ground* ground = world_setup::MakeGround(
       {world_setup::MakeWall({{0.0f, 0.0f, -1.0f}, 10000.0f, {0.0f, 6000.0f, 10000.0f}})});
   Target t({0.0f, 0.0f, 10200.0f});
-  Shell s = Launched({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000, &t.turret, ground);
+  Shell s = Armed({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000, &t.turret, ground);
   SetClock(1200, 20);
   s.Step();
   EXPECT_EQ(s.phase, 2);

@@ -95,9 +95,6 @@ TEST_F(TurretTest, TurnsHalfAStepInHeadingAndAFullStepInPitch) {
       // Turning past a full turn stays within one turn, keeping the sign.
       {16, 1436, {5000, 0, 0}, 4, -16},
       {16, -1436, {-5000, 0, 0}, -4, -16},
-      // 1 ms: half a step is 0, so only a target exactly on the line moves the heading.
-      {1, 0, {5000, 0, 5000}, 0, -1},
-      {1, 0, {0, 0, -5000}, -720, -1},  // straight behind: on the line, snaps round
       // Within one half step of the target: the heading snaps onto its bearing.
       {16, 0, {50, 0, 5000}, 2, -16},
   };
@@ -108,6 +105,31 @@ TEST_F(TurretTest, TurnsHalfAStepInHeadingAndAFullStepInPitch) {
     Frame(2000, c.frameTime);
     EXPECT_EQ(turret.heading, c.heading) << c.target.x << "," << c.target.z;
     EXPECT_EQ(turret.pitch, c.pitch) << c.target.x << "," << c.target.z;
+  }
+}
+
+// 1 ms: a half step would be 0; the first frame gathers and the second turns one unit, so
+// that the heading keeps its rate of half a unit per millisecond. The barrel's full step
+// moves every frame.
+TEST_F(TurretTest, OneMillisecondFramesTurnAUnitEveryOtherFrame) {
+  struct Case {
+    Vector3 target;
+    int headings[4];
+  };
+  const Case cases[] = {
+      {{5000, 0, 5000}, {0, 1, 1, 2}},
+      {{0, 0, -5000}, {0, 1, 1, 2}},  // straight behind counts as beyond the plus side
+  };
+  for (const Case& c : cases) {
+    turret.heading = 0;
+    turret.pitch = 0;
+    turret.halfCarry = 0;
+    player.position = c.target;
+    for (int frame = 0; frame < 4; ++frame) {
+      Frame(2000 + frame, 1);
+      EXPECT_EQ(turret.heading, c.headings[frame]) << c.target.z << ", frame " << frame;
+      EXPECT_EQ(turret.pitch, -(frame + 1));
+    }
   }
 }
 

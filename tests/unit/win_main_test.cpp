@@ -62,6 +62,33 @@ TEST(BuildPalette, FormatsThatNeedNoneOrCannotHaveOneGetNone) {
   EXPECT_EQ(BuildPalette(deep), nullptr);
 }
 
+// A size or shift of 31 or more would shift by as much (undefined); such a format gets no
+// palette. 30 still builds one.
+TEST(BuildPalette, ChannelSizesOrShiftsOfThirtyOneOrMoreGetNone) {
+  struct Case {
+    BYTE PIXELFORMATDESCRIPTOR::*field;
+    BYTE value;
+    bool built;
+  };
+  const Case cases[] = {
+      {&PIXELFORMATDESCRIPTOR::cRedBits, 31, false},
+      {&PIXELFORMATDESCRIPTOR::cRedShift, 32, false},
+      {&PIXELFORMATDESCRIPTOR::cGreenBits, 255, false},
+      {&PIXELFORMATDESCRIPTOR::cGreenShift, 31, false},
+      {&PIXELFORMATDESCRIPTOR::cBlueBits, 40, false},
+      {&PIXELFORMATDESCRIPTOR::cBlueShift, 200, false},
+      {&PIXELFORMATDESCRIPTOR::cRedShift, 30, true},
+      {&PIXELFORMATDESCRIPTOR::cBlueBits, 30, true},
+  };
+  for (const Case& c : cases) {
+    PIXELFORMATDESCRIPTOR pfd = Indexed332();
+    pfd.*c.field = c.value;
+    LOGPALETTE* p = BuildPalette(pfd);
+    EXPECT_EQ(p != nullptr, c.built) << static_cast<int>(c.value);
+    std::free(p);
+  }
+}
+
 TEST(BuildPalette, AChannelWithoutBitsStaysDark) {
   PIXELFORMATDESCRIPTOR pfd = Indexed332();
   pfd.cGreenBits = 0;
