@@ -23,7 +23,12 @@ printf 'pcm.!default {\n  type null\n}\n' > "$HOME/.asoundrc"
 echo "== Windows build under Wine: unit tests"
 template=$WINEPREFIX
 tobrin_wine_clone "$TOBRIN_WINE_DIR/unit"
-WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L unit
+# The sound-bank tests first and alone: the first programs to open a sound device in a
+# fresh prefix race to record it there, and a loser finds no device.
+WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure -L unit \
+  -R sound_bank
+WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L unit \
+  -E sound_bank
 WINEPREFIX="$TOBRIN_WINE_DIR/unit" wineserver -k || true
 
 echo "== Windows build under Wine: end-to-end"
