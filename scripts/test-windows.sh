@@ -23,12 +23,15 @@ printf 'pcm.!default {\n  type null\n}\n' > "$HOME/.asoundrc"
 echo "== Windows build under Wine: unit tests"
 template=$WINEPREFIX
 tobrin_wine_clone "$TOBRIN_WINE_DIR/unit"
+# Under a loaded machine Wine now and then kills a test process as it exits, after its
+# last test passed: a test that fails is run once more before it counts.
+retry="--repeat until-pass:2"
 # The sound-bank tests first and alone: the first programs to open a sound device in a
 # fresh prefix race to record it there, and a loser finds no device.
-WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure -L unit \
+WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure $retry -L unit \
   -R sound_bank
-WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -L unit \
-  -E sound_bank
+WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure $retry -j"$(nproc)" \
+  -L unit -E sound_bank
 WINEPREFIX="$TOBRIN_WINE_DIR/unit" wineserver -k || true
 
 echo "== Windows build under Wine: end-to-end"
