@@ -489,6 +489,8 @@ int CheckDataTree(const std::string& root, std::ostream& out) {
       "pic/g1.bmp",
       "pic/cloud.bmp",
       "menu/ok.bmp",
+      "menu/gameover.bmp",
+      "menu/victory.bmp",
       "wave/turret.wav",
       "wave/explode.wav",
       "obj-list/obj-list.txt",
@@ -519,7 +521,8 @@ int CheckDataTree(const std::string& root, std::ostream& out) {
       CheckStripModel(root, {turret, "turret1_v1.txt", "turret1_o1.txt", turretStrips, 2}, out);
   faults += CheckStripModel(root, {tank, "wheel_v.txt", "wheel_o.txt", wheelStrips, -1}, out);
   for (const char* picture : {"pic/g1.bmp", "pic/cloud.bmp", "obj/tank/stank/wheel.bmp",
-                              "obj/tank/stank/tank1-tr.bmp", "obj/grd/grd1.bmp", "menu/ok.bmp"}) {
+                              "obj/tank/stank/tank1-tr.bmp", "obj/grd/grd1.bmp", "menu/ok.bmp",
+                              "menu/gameover.bmp", "menu/victory.bmp"}) {
     if (Exists(at(picture))) faults += CheckBitmap(at(picture), picture, out);
   }
   for (const char* sound : {"wave/turret.wav", "wave/explode.wav"}) {
