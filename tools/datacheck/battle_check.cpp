@@ -146,11 +146,14 @@ class Battlefield {
     const V from = Sub(a, Mul(dir, reach));
     const double length = kGrid + reach;
     constexpr double kStep = 400;  // no longer than a fast frame's drive
+    // Only faces near the sweep can stop it (the ground looks no farther than a face's
+    // radius and 10000 from a corner).
+    const PartGround near(FacesNear(from, b, reach + 10000 + kStep));
     PlaceProbe(from, heading, oldCorners);
     for (double done = kStep; done < length + kStep; done += kStep) {
       const V p = Add(from, Mul(dir, std::min(done, length)));
       PlaceProbe(p, heading, newCorners);
-      if (ground_.FindBlockingFace(ToVector(dir), newProbe, oldProbe)) return false;
+      if (near.ground.FindBlockingFace(ToVector(dir), newProbe, oldProbe)) return false;
       std::copy(newCorners, newCorners + 4, oldCorners);
     }
     return true;

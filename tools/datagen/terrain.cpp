@@ -137,10 +137,10 @@ struct Cover {
 // Low blocks against the corridor's walls, each leaving most of its width free.
 const Cover kCover[] = {
     {232000, 74000, 4000, 8000},   // before the lone tank
-    {274000, 120000, 8000, 4000},  // below the first turret
+    {274000, 120000, 8000, 4000},  // below the first bend
     {262000, 154000, 4000, 8000},  // the pair of the second arm
     {218000, 166000, 4000, 8000},
-    {194000, 185000, 8000, 4000},  // below the second turret
+    {194000, 196000, 8000, 4000},  // below the second bend
     {222000, 234000, 4000, 8000},  // the third arm
     {262000, 246000, 4000, 8000},
 };
@@ -267,11 +267,10 @@ std::vector<ListEntry> BuildPlayList() {
   return {
       {"player", 0, kPlayerStart.x, 0, kPlayerStart.z},
       {"group 1: lone tank", 1, 250000, 0, 80000},
-      {"group 2: turret at the first bend", 2, 280000, 0, 153000},
+      {"group 2: tank at the first bend", 1, 280000, 0, 153000},
       {"group 3: pair, east", 1, 245000, 0, 157000},
       {"group 3: pair, west", 1, 235000, 0, 164000},
-      {"group 4: turret at the second bend", 2, 200000, 0, 230000},
-      {"group 4: its tank", 1, 204000, 0, 220000},
+      {"group 4: tank at the second bend", 1, 204000, 0, 220000},
       {"group 5: pair, west", 1, 238000, 0, 236000},
       {"group 5: pair, east", 1, 248000, 0, 244000},
       {"group 6: last turret", 2, 282000, 0, 242000},
