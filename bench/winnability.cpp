@@ -51,6 +51,21 @@ class Life : public scripted::Player {
   }
   void OnPlayFrame(long, bool) override {
     if (++played_ >= limit_ && !done_) Finish("none");
+    if (std::getenv("TOBRIN_WIN_TRACE") && played_ % 250 == 0) Trace();
+  }
+  // Where the player is and what it fights, every five seconds of play.
+  void Trace() const {
+    const WorldObject* p = g_app->playObjects;
+    std::printf("%5.0f s: player %.0f %.0f heading %d, %d hit points;", played_ * kFrameMs / 1000.0,
+                p->position.x, p->position.z, p->heading, p->hitPoints);
+    for (const WorldObject* o = p->next; o; o = o->next) {
+      if (o->state == 0) {
+        std::printf(" %.0f,%.0f (%.0f)", o->position.x, o->position.z,
+                    Distance2D(p->position.x, p->position.z, o->position.x, o->position.z));
+      }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
   }
   void OnSceneEnd(long, bool victory) override {
     if (!done_) Finish(victory ? "win" : "loss");

@@ -154,7 +154,7 @@ void GameApp::CheckGameOver() {
 }
 
 void GameApp::CheckVictory() {
-  // A game over in the same frame wins; a list with no enemy at all is never won.
+  // A game over in the same frame comes first; a list with no enemy is never won.
   if (!playObjects || playObjects->state == kDestroyed || !playObjects->next) return;
   for (WorldObject* o = playObjects->next; o; o = o->next) {
     if (o->state != kDestroyed) return;
