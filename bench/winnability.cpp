@@ -45,7 +45,7 @@ class Life : public scripted::Player {
     o.seed = seed;
     o.totalFrames = playFrames + 1000;  // room for the menus
     // The corridor's middle line, start to end.
-    o.route = {{200000, 50000}, {200000, 80000}, {280000, 80000}, {280000, 160000},
+    o.route = {{200000, 50000},  {200000, 80000},  {280000, 80000}, {280000, 160000},
                {200000, 160000}, {200000, 240000}, {285000, 240000}};
     return o;
   }
@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
       reliability::Script script;
       script.frameMs = kFrameMs;
       script.onFrame = [&life](long frame) { life.OnFrame(frame); };
-      _exit(reliability::RunGame(dir, dir.parent_path() / ("win-" + std::to_string(seed) + ".record"),
-                                 script));
+      _exit(reliability::RunGame(
+          dir, dir.parent_path() / ("win-" + std::to_string(seed) + ".record"), script));
     }
     running.push_back({pid, seed});
   }

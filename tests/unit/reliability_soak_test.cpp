@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kFrameMs = 16;
 constexpr long kMaxSceneFrames = 2 * 60 * 1000 / kFrameMs;  // then leave and start afresh
+constexpr int kPlayerHitPoints = 20;
 constexpr long kGameOverFrames = 60;  // looked at before Enter
 // What may come and go on top of the shells: message queue blocks, queued commands.
 constexpr size_t kSceneSlackBytes = 16u << 10;

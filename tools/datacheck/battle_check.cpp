@@ -2,8 +2,6 @@
 // object code on a grid of the places the player's tank can drive to.
 #include "datacheck/battle_check.h"
 
-#include "datacheck/report.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "assets/mesh_files.h"
 #include "common/frame_clock.h"
+#include "datacheck/report.h"
 #include "world/ground.h"
 #include "world/mover.h"
 #include "world/object_list.h"
@@ -41,7 +40,7 @@ constexpr double kGroupReach = 25000;     // enemies this close together are one
 constexpr double kFightDistance = 30000;  // where enemy tanks stop to shoot
 constexpr double kMaxDriveMs = 15000;     // from one group to the next
 constexpr int kOrbitSteps = 180;          // orbit headings tried round each position
-constexpr int kAngleStep = 4;  // shell angles tried across a hit sphere, in units
+constexpr int kAngleStep = 4;             // shell angles tried across a hit sphere, in units
 
 struct V {
   double x, y, z;
@@ -140,7 +139,8 @@ class Battlefield {
     oldProbe.vertexCount = newProbe.vertexCount = 4;
     double reach = 0;
     for (int k = 0; k < 4; ++k) {
-      reach = std::max(reach, std::hypot(double{probe_.vertices[k].x}, double{probe_.vertices[k].z}));
+      reach =
+          std::max(reach, std::hypot(double{probe_.vertices[k].x}, double{probe_.vertices[k].z}));
     }
     const V dir = Mul(Sub(b, a), 1 / kGrid);
     const V from = Sub(a, Mul(dir, reach));
@@ -211,7 +211,8 @@ class Battlefield {
       const std::vector<int> around = Neighbours(c);
       for (int j = 0; j < 4; ++j) {
         const int n = around[static_cast<size_t>(j)];
-        if (!(links_[static_cast<size_t>(c)] & (1 << j)) || d[static_cast<size_t>(n)] >= 0) continue;
+        if (!(links_[static_cast<size_t>(c)] & (1 << j)) || d[static_cast<size_t>(n)] >= 0)
+          continue;
         d[static_cast<size_t>(n)] = d[static_cast<size_t>(c)] + kGrid;
         open.push_back(n);
       }

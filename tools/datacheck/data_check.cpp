@@ -1,6 +1,4 @@
 #include "datacheck/data_check.h"
-#include "datacheck/report.h"
-#include "datacheck/battle_check.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include "assets/mesh_files.h"
+#include "datacheck/battle_check.h"
+#include "datacheck/report.h"
 #include "world/object_list.h"
 #include "assets/textures.h"
 #include "sound/wave_file.h"

@@ -136,12 +136,11 @@ struct Cover {
 };
 // Low blocks against the corridor's walls, each leaving most of its width free.
 const Cover kCover[] = {
-    {232000, 74000, 4000, 8000},   // before the lone tank
-    {274000, 120000, 8000, 4000},  // below the first bend
-    {262000, 154000, 4000, 8000},  // the pair of the second arm
-    {218000, 166000, 4000, 8000},
-    {194000, 196000, 8000, 4000},  // below the second bend
-    {222000, 234000, 4000, 8000},  // the third arm
+    {232000, 74000, 4000, 8000},                                 // before the lone tank
+    {274000, 120000, 8000, 4000},                                // below the first bend
+    {262000, 154000, 4000, 8000},                                // the pair of the second arm
+    {218000, 166000, 4000, 8000}, {194000, 196000, 8000, 4000},  // below the second bend
+    {222000, 234000, 4000, 8000},                                // the third arm
     {262000, 246000, 4000, 8000},
 };
 constexpr Placed kPlayerStart{200000, 48000};
