@@ -55,14 +55,35 @@ void SetFog(float end, float grey) {
   glFogfv(GL_FOG_COLOR, colour);
   glFogf(GL_FOG_DENSITY, 0.25f);
 }
-// The title and game-over frames: the menu over a scene seen from the orbiting camera,
-// whose transform goes into the model-view matrix.
+// A picture above the menu, placed and lit like it; banner 0 draws nothing.
+void DrawBanner(unsigned int banner) {
+  if (banner == 0) return;
+  glCallList(banner);
+  glPushMatrix();
+  glTranslatef(-6000.0f, -2000.0f, 0.0f);
+  glBegin(GL_QUADS);
+  glNormal3f(0.0f, 0.0f, -1.0f);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex3f(-2500.0f, 2500.0f, -10000.0f);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex3f(2500.0f, 2500.0f, -10000.0f);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex3f(2500.0f, 5000.0f, -10000.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex3f(-2500.0f, 5000.0f, -10000.0f);
+  glEnd();
+  glPopMatrix();
+}
+
+// The title, game-over and victory frames: the menu (with the mode's banner, if any) over
+// a scene seen from the orbiting camera, whose transform goes into the model-view matrix.
 void DrawMenuFrame(GameApp& app, CachedAspect& aspect, Ground* ground, WorldObject* objects,
-                   bool everyObject) {
+                   bool everyObject, unsigned int banner = 0) {
   BeginFrame(aspect, app.farDistance);
   app.DrawFrameRate();
   app.DrawSky();
   app.DrawMenu();
+  DrawBanner(banner);
   glColor3f(1.0f, 1.0f, 1.0f);
   SetLight0(0.3f, 0.7f);
   glMatrixMode(GL_MODELVIEW);
@@ -96,13 +117,19 @@ void GameApp::DrawPlay() {
   playGround->Draw();
   shellList->Update();
   CheckGameOver();
+  CheckVictory();
   for (WorldObject* o = playObjects; o; o = o->next) o->RunFrame();
   glPopMatrix();
 }
 
 void GameApp::DrawGameOver() {
   static CachedAspect aspect;
-  DrawMenuFrame(*this, aspect, playGround, playObjects, true);
+  DrawMenuFrame(*this, aspect, playGround, playObjects, true, gameOverBanner);
+}
+
+void GameApp::DrawVictory() {
+  static CachedAspect aspect;
+  DrawMenuFrame(*this, aspect, playGround, playObjects, true, victoryBanner);
 }
 
 void GameApp::DrawFrameRate() {

@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <cstdio>
+
 #include "app/bitmap_font.h"
 #include "common/globals.h"
 #include "assets/textures.h"
@@ -14,12 +16,15 @@ const char kTitleList[] = "obj-list/demolist.txt";
 const char kPlayList[] = "obj-list/obj-list.txt";
 const char kTitleGround[] = "obj/grd/demo-grd.txt";
 const char kPlayGround[] = "obj/grd/grd1.txt";
+const char kGameOverBanner[] = "menu/gameover.bmp";
+const char kVictoryBanner[] = "menu/victory.bmp";
 constexpr int kFontHeight = 20;
 constexpr int kDisplayOnly = 2;
 constexpr int kDestroyed = 1;
 constexpr int kTitleView = 3;
 constexpr int kChaseView = 1;
 constexpr int kGameOverView = 4;
+constexpr int kVictoryView = 4;  // the same orbit round the player's tank
 
 struct KeyCommand {
   uint32_t key;
@@ -65,6 +70,7 @@ GameApp::GameApp() : Mover() {
   g_sinTable = BuildSinTable();
   textureLoader = new TextureLoader;
   LoadTextureTable(*textureLoader);
+  LoadBanners();
   g_font = new BitmapFont(g_hDC, &g_fontBase, kFontHeight);
   camera = new Camera;
   titleObjects = LoadObjectList(kTitleList);
@@ -151,8 +157,39 @@ void GameApp::InstallGameOverMode() {
   camera->viewMode = kGameOverView;
 }
 
+void GameApp::InstallVictoryMode() {
+  onDraw = &GameApp::DrawVictory;
+  menuSelection = 1;
+  onKeyDown = &GameApp::VictoryKeyDown;
+  onKeyUp = &GameApp::IgnoreKey;
+  camera->SetTarget(playObjects);
+  camera->viewMode = kVictoryView;
+}
+
 void GameApp::CheckGameOver() {
   if (playObjects && playObjects->state == kDestroyed) InstallGameOverMode();
+}
+
+void GameApp::CheckVictory() {
+  // A game over in the same frame comes first; a list with no enemy is never won.
+  if (!playObjects || playObjects->state == kDestroyed || !playObjects->next) return;
+  for (WorldObject* o = playObjects->next; o; o = o->next) {
+    if (o->state != kDestroyed) return;
+  }
+  InstallVictoryMode();
+}
+
+void GameApp::LoadBanners() {
+  // Beyond the six textures: an absent banner is no fault and shows no box, while a
+  // banner file that is there but broken is reported like any texture.
+  auto load = [this](const char* path) -> unsigned int {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return 0;
+    std::fclose(file);
+    return textureLoader->LoadTexture(path);
+  };
+  gameOverBanner = load(kGameOverBanner);
+  victoryBanner = load(kVictoryBanner);
 }
 
 void GameApp::ToggleMenu() { menuSelection = menuSelection == 1 ? 0 : 1; }
@@ -176,6 +213,7 @@ void GameApp::MenuKeyDown(uint32_t key) {
 
 void GameApp::TitleKeyDown(uint32_t key) { MenuKeyDown(key); }
 void GameApp::GameOverKeyDown(uint32_t key) { MenuKeyDown(key); }
+void GameApp::VictoryKeyDown(uint32_t key) { MenuKeyDown(key); }
 
 void GameApp::PlayKeyDown(uint32_t key) {
   if (key == VK_ESCAPE) {

@@ -29,6 +29,7 @@ class GameApp : public Mover {
   void DrawTitle();
   void DrawPlay();
   void DrawGameOver();
+  void DrawVictory();
   void DrawFrameRate();
   void DrawHitPoints();
   void DrawSky();
@@ -37,6 +38,7 @@ class GameApp : public Mover {
   // Key handlers.
   void TitleKeyDown(uint32_t key);
   void GameOverKeyDown(uint32_t key);
+  void VictoryKeyDown(uint32_t key);
   void PlayKeyDown(uint32_t key);
   void PlayKeyUp(uint32_t key);
   void IgnoreKey(uint32_t key);
@@ -48,10 +50,16 @@ class GameApp : public Mover {
   void InstallTitleMode(int32_t selection);
   void InstallPlayMode();
   void InstallGameOverMode();
+  void InstallVictoryMode();
   void MenuKeyDown(uint32_t key);
   void ToggleMenu();
   void CloseWindow();
   void CheckGameOver();
+  // After the game-over check: every enemy of the play list destroyed, the player alive.
+  void CheckVictory();
+  // The pictures shown above the menu after a game over and after a victory; a missing
+  // file leaves its banner 0 and the screen without it.
+  void LoadBanners();
   // Ends the process with a box naming the file when a list gave no first object.
   static void RequireObjects(WorldObject* objects, const char* path);
 
@@ -67,4 +75,6 @@ class GameApp : public Mover {
   ShellList* shellList = nullptr;
   WorldObject* playObjects = nullptr;
   WorldObject* titleObjects = nullptr;
+  unsigned int gameOverBanner = 0;
+  unsigned int victoryBanner = 0;
 };

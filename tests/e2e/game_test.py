@@ -160,6 +160,9 @@ class Session:
     def menu_state(self, picture):
         return screen.menu_state(picture, self.menu_image())
 
+    def banner_image(self, name):
+        return read_bmp(self.work.read("menu/%s.bmp" % name))
+
     def menu_image(self):
         if not hasattr(self, "_menu"):
             self._menu = read_bmp(self.work.read("menu/ok.bmp"))
@@ -327,10 +330,52 @@ def game_over(s):
     s.keep(picture, "game-over")
     picture = s.settle("game-over")
     check(s.menu_state(picture) == 1, "game over without the first item highlighted")
+    check(screen.banner_shown(picture, s.banner_image("gameover")), "no game-over banner")
+    check(not screen.banner_shown(picture, s.banner_image("victory")),
+          "the victory banner after a game over")
     check(not screen.hit_points_shown(picture), "the hit-point line is shown after game over")
     s.game.key("Return")
     hit_points = screen.read_hit_points(s.play_screen())
     check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
+
+
+def one_tank_ahead(data):
+    """The play list with one enemy tank straight ahead of the player, inside the
+    distance at which it stops, so that a few shots win the game."""
+    title, entries = object_list(data)
+    label, _, x, y, z = [e for e in entries if e[1] == 0][-1]
+    return {"obj-list/obj-list.txt": format_object_list(
+        title, [(label, 0, x, y, z), ("the last enemy", 1, x, y, z + 22000.0)])}
+
+
+@case(replace=one_tank_ahead)
+def victory(s):
+    """Shots at the last enemy destroy it: the victory screen shows its banner over
+    the menu with the first item lit, and Enter starts a fresh play."""
+    s.title_screen()
+    check(not screen.banner_shown(s.game.shot(), s.banner_image("victory")),
+          "a banner on the title screen")
+    s.game.key("Return")
+    s.play_screen()
+
+    def won():
+        s.game.key("space")  # the gun reloads in two seconds; early presses are dropped
+        picture = s.game.shot()
+        return picture if s.menu_state(picture) is not None else None
+
+    picture = wait_until(won, 40, interval=0.5)
+    check(picture, "no victory within 40 s of firing")
+    picture = s.settle("victory", 0.6)
+    check(s.menu_state(picture) == 1, "victory without the first item highlighted")
+    check(screen.banner_shown(picture, s.banner_image("victory")), "no victory banner")
+    check(not screen.banner_shown(picture, s.banner_image("gameover")),
+          "the game-over banner after a victory")
+    check(not screen.hit_points_shown(picture), "the hit-point line is shown after the victory")
+    s.game.key("Return")
+    hit_points = screen.read_hit_points(s.play_screen())
+    check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
+    s.game.key("Escape", "Escape")
+    check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
 
 
 @case(remove=["obj/grd/demo-grd.txt"])

@@ -26,6 +26,18 @@ def menu_state(picture, menu_bmp):
     return 1 if c_upper > c_lower else 0
 
 
+# Where a banner's lit bar (above the menu, at its depth) lands on the picture,
+# and where it lies in the banner's own picture.
+BANNER_BOX = (44, 178, 198, 94)
+BANNER_BAR = (8, 8, 240, 112)
+
+
+def banner_shown(picture, banner_bmp):
+    """True when the banner's picture is seen above the menu."""
+    region = picture.crop(*BANNER_BOX).grid(*MENU_GRID)
+    return correlation(region, banner_bmp.crop(*BANNER_BAR).grid(*MENU_GRID)) > 0.8
+
+
 # The heads-up lines (label, frame rate, hit points), with room above the
 # baselines for the glyphs.
 FRAME_LABEL_BOX = (24, 34, 160, 28)

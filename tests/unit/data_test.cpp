@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "assets/mesh_files.h"
 #include "world/object_list.h"
 #include "datacheck/data_check.h"
+#include "datagen/content.h"
 #include "datagen/data_tree.h"
 #include "datagen/text_files.h"
 #include "fixtures/world/world_setup.h"
@@ -181,6 +183,21 @@ TEST(DataChecker, ExecutableReportsABrokenTreeAndExitsNonZero) {
          std::ofstream(root / "menu/ok.bmp", std::ios::binary) << bmp;
        },
        "menu/ok.bmp: is 3 x 2; both sides must be powers of two"},
+      // The layout's rules, each broken by moving enemies.
+      {"enemy in sight from afar",
+       [](const fs::path& root) {
+         std::vector<datagen::ListEntry> list = datagen::BuildPlayList();
+         list.push_back({"out on the plain", 1, 80000, 0, 80000});
+         std::ofstream(root / "obj-list/obj-list.txt") << datagen::FormatObjectList("t", list);
+       },
+       "battlefield: enemy at (80000, 80000): hittable from"},
+      {"last group first",
+       [](const fs::path& root) {
+         std::vector<datagen::ListEntry> list = datagen::BuildPlayList();
+         std::rotate(list.begin() + 1, list.end() - 1, list.end());
+         std::ofstream(root / "obj-list/obj-list.txt") << datagen::FormatObjectList("t", list);
+       },
+       "battlefield: group 1: lies"},
   };
   for (const Case& c : cases) {
     TempDir tree(c.name);
@@ -258,33 +275,6 @@ TEST(BattlefieldContent, EveryObjectStandsOnTheFloorAndTurretsOnTheirPlatforms) 
   delete[] ground;
 }
 
-TEST(BattlefieldContent, EnemiesWakeOneGroupAtATime) {
-  testing_boxes::Scope boxes;
-  std::vector<Placed> all = ReadPlacements(kData + "/obj-list/obj-list.txt");
-  ASSERT_FALSE(all.empty());
-  ASSERT_EQ(all[0].kind, 0);
-  const Placed player = all[0];
-  std::vector<Placed> enemies(all.begin() + 1, all.end());
-  auto distance = [](const Placed& a, const Placed& b) { return std::hypot(a.x - b.x, a.z - b.z); };
-  // Enemies act within 100000 of the player: none may be awake at the start, and two
-  // enemies are either one group (close together) or far enough apart that the player
-  // can never have both within reach while fighting one.
-  std::vector<int> group(enemies.size(), -1);
-  int groups = 0;
-  for (size_t i = 0; i < enemies.size(); ++i) {
-    EXPECT_GT(distance(player, enemies[i]), 120000) << "enemy " << i << " is awake at the start";
-    if (group[i] < 0) group[i] = groups++;
-    for (size_t j = i + 1; j < enemies.size(); ++j) {
-      double d = distance(enemies[i], enemies[j]);
-      EXPECT_TRUE(d < 80000 || d > 180000)
-          << "enemies " << i << " and " << j << " are " << d << " apart: neither one group nor two";
-      if (d < 80000) group[j] = group[i];
-    }
-  }
-  EXPECT_GE(groups, 3);
-  EXPECT_LE(enemies.size(), 12u) << "more than a few minutes' fighting";
-}
-
 TEST(BattlefieldContent, WallsStopATankAndTurnItAlongThem) {
   if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
   testing_boxes::Scope boxes;
@@ -302,10 +292,10 @@ TEST(BattlefieldContent, WallsStopATankAndTurnItAlongThem) {
     float plane;
   };
   const Case cases[] = {
-      {"ridge, west face, turned north", 230000, 100000, 250, 0, true, 240000},
-      {"ridge, west face, turned south", 230000, 100000, 470, 720, true, 240000},
-      {"cover block, south face", 115000, 110000, -200, -360, false, 122500},
-      {"field boundary, north", 60000, 465000, 150, 360, false, 480000},
+      {"corridor wall, turned east", 240000, 84000, 150, 360, false, 90000},
+      {"corridor wall, turned west", 240000, 84000, -150, -360, false, 90000},
+      {"corridor wall, turned south", 276000, 110000, -500, 720, true, 270000},
+      {"cover block, north face", 228000, 84000, 500, 360, false, 78000},
   };
   for (const Case& c : cases) {
     world_setup::SetClock(1000, 16);

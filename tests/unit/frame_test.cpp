@@ -74,8 +74,10 @@ constexpr Box kRate{190, 40, 280, 62};
 constexpr Box kHitPoints{190, 82, 280, 104};
 constexpr Box kUnderLabel{30, 82, 110, 104};
 constexpr Box kFarRight{600, 40, 700, 104};
-// The menu quad spans about 36..250 across and 300..428 down.
+// The menu quad spans about 36..250 across and 300..428 down; a banner above it
+// about 171..279 down.
 constexpr int kMenuX = 143, kMenuY = 364;
+constexpr int kBannerX = 143, kBannerY = 225;
 
 class FrameTest : public app_fixture::GameWindow {
  protected:
@@ -171,6 +173,54 @@ TEST_F(FrameTest, GameOverShowsTheMenuAgainWithTheFirstItem) {
   const Pixel p = ReadPicture().At(kMenuX, kMenuY);
   EXPECT_GT(p.r, 60);
   EXPECT_LT(p.g, p.r / 4);
+}
+
+TEST_F(FrameTest, GameOverAndVictoryShowTheirBannerAboveTheMenuAndOtherModesNone) {
+  // The fixture's game-over banner is green, its victory banner red; the sky behind is
+  // white drawn in yellow.
+  enum class Shown { Sky, Green, Red };
+  struct Case {
+    const char* name;
+    void (*setUp)();
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"title", [] {}, Shown::Sky},
+      {"play", [] { g_app->KeyDown(VK_RETURN); }, Shown::Sky},
+      {"game over",
+       [] {
+         g_app->KeyDown(VK_RETURN);
+         g_app->playObjects->state = 1;
+       },
+       Shown::Green},
+      {"victory",
+       [] {
+         g_app->KeyDown(VK_RETURN);
+         for (WorldObject* o = g_app->playObjects->next; o; o = o->next) o->state = 1;
+       },
+       Shown::Red},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    c.setUp();
+    DrawOneFrame();  // the frame that may switch modes
+    DrawOneFrame();
+    const Pixel p = ReadPicture().At(kBannerX, kBannerY);
+    switch (c.shown) {
+      case Shown::Sky:
+        EXPECT_NEAR(p.r, p.g, 20) << c.name;
+        break;
+      case Shown::Green:
+        EXPECT_GT(p.g, 60) << c.name;
+        EXPECT_LT(p.r, p.g / 4) << c.name;
+        break;
+      case Shown::Red:
+        EXPECT_GT(p.r, 60) << c.name;
+        EXPECT_LT(p.g, p.r / 4) << c.name;
+        break;
+    }
+  }
 }
 
 TEST_F(FrameTest, FrameClockMeasuresAcrossTheWrapAndTwoTicksInOneMillisecond) {

@@ -203,6 +203,54 @@ TEST_F(GameAppTest, DestroyedPlayerTankSwitchesToGameOverOnceAndEnterRestarts) {
   EXPECT_EQ(app().playObjects->state, 0);
 }
 
+TEST_F(GameAppTest, EveryEnemyDestroyedWithThePlayerAliveIsAVictoryChoosingStart) {
+  struct Case {
+    const char* name;
+    bool playerDestroyed;
+    bool oneEnemyLeft;
+    bool noEnemies;
+    Draw expected;
+  };
+  const Case cases[] = {
+      {"every enemy destroyed", false, false, false, &GameApp::DrawVictory},
+      {"the same frame destroys the player", true, false, false, &GameApp::DrawGameOver},
+      {"one enemy left", false, true, false, &GameApp::DrawPlay},
+      {"a list without enemies", false, false, true, &GameApp::DrawPlay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app().InstallTitleMode(1);
+    StartPlay();
+    WorldObject* tank = app().playObjects;
+    ASSERT_NE(tank->next, nullptr);
+    if (c.noEnemies) tank->next = nullptr;
+    for (WorldObject* o = tank->next; o; o = o->next) o->state = 1;
+    if (c.oneEnemyLeft) tank->next->state = 0;
+    tank->state = c.playerDestroyed ? 1 : 0;
+    DrawOneFrame();
+    EXPECT_TRUE(app().onDraw == c.expected);
+  }
+  // The victory screen works like the game-over screen: orbit, "start" lit, Enter plays.
+  app().InstallTitleMode(1);
+  StartPlay();
+  WorldObject* tank = app().playObjects;
+  for (WorldObject* o = tank->next; o; o = o->next) o->state = 1;
+  DrawOneFrame();
+  ExpectMode(&GameApp::DrawVictory, &GameApp::VictoryKeyDown, &GameApp::IgnoreKey, 1, 4, tank);
+  app().KeyUp(VK_UP);
+  app().KeyDown(VK_SPACE);
+  EXPECT_TRUE(DrainQueue().empty());
+  DrawOneFrame();
+  EXPECT_TRUE(app().onDraw == &GameApp::DrawVictory);
+  app().KeyDown(VK_DOWN);
+  EXPECT_EQ(app().menuSelection, 0);
+  app().KeyDown(VK_UP);
+  app().KeyDown(VK_RETURN);
+  ExpectMode(&GameApp::DrawPlay, &GameApp::PlayKeyDown, &GameApp::PlayKeyUp, 0, 1,
+             app().playObjects);
+  EXPECT_NE(app().playObjects, tank);
+}
+
 TEST_F(GameAppTest, TheFontIsDeletedWithTheApplication) {
   const unsigned base = g_fontBase;
   ASSERT_NE(base, 0u);

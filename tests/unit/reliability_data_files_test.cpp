@@ -55,6 +55,8 @@ std::string CaseName(const testing::TestParamInfo<FileCase>& info) {
 const char* const kTextures[] = {
     "pic/g1.bmp",       "pic/cloud.bmp", "obj/tank/stank/wheel.bmp", "obj/tank/stank/tank1-tr.bmp",
     "obj/grd/grd1.bmp", "menu/ok.bmp"};
+// The banners are beyond the six textures: without them the screens go bare, silently.
+const char* const kBanners[] = {"menu/gameover.bmp", "menu/victory.bmp"};
 const char* const kSounds[] = {"wave/turret.wav", "wave/explode.wav"};
 
 // The strip-model files of a tank (besides its wheel element files) and of a turret.
@@ -93,6 +95,9 @@ std::vector<FileCase> AllCases() {
   for (Damage damage : {Damage::Missing, Damage::Half}) {
     const bool missing = damage == Damage::Missing;
     for (const char* path : kTextures) cases.push_back({path, damage, Outcome::TextureBox, ""});
+    for (const char* path : kBanners) {
+      cases.push_back({path, damage, missing ? Outcome::Silent : Outcome::TextureBox, ""});
+    }
     for (const char* path : kSounds) cases.push_back({path, damage, Outcome::Silent, ""});
     // Files that end early are not detected by the text readers: only what is missing shows.
     auto model = [&](const std::string& path, Outcome outcome, const char* box) {

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "app/game_app.h"
+#include "fixtures/app/scripted_player.h"
 #include "reliability_game.h"
 #include "world/shell.h"
 #include "world/tank.h"
@@ -190,161 +191,40 @@ void CheckWorld(long frame) {
   }
 }
 
-// The seeded player: holds driving, turning and turret keys for random spans, fires often,
-// and starts again after a game over or a long scene.
-class Player {
+// The seeded player of the shared script, with this test's meters on its hooks; it starts
+// again after a game over, a victory or a long scene.
+class Player : public scripted::Player {
  public:
-  explicit Player(long totalFrames) : total_(totalFrames), rng_(20261218u) {}
+  explicit Player(long totalFrames) : scripted::Player(Options(totalFrames)) {}
 
   void OnFrame(long frame) {
     g_stats.frames = frame;
-    if (!g_app || !g_hWnd) return;
-    if (frame >= total_) return Quit(frame);
-    const auto draw = g_app->onDraw;
-    if (draw == &GameApp::DrawPlay) {
-      Play(frame);
-    } else if (draw == &GameApp::DrawGameOver) {
-      GameOver(frame);
-    } else if (draw == &GameApp::DrawTitle && frame >= nextTitleKey_) {
-      // Esc in play leaves the menu on its second item: an arrow first, then Enter.
-      if (g_app->menuSelection != 1)
-        reliability::PressKey(VK_DOWN);
-      else
-        reliability::PressKey(VK_RETURN);
-      nextTitleKey_ = frame + 3;
-    }
+    scripted::Player::OnFrame(frame);
   }
 
  private:
-  void Play(long frame) {
+  static scripted::Options Options(long totalFrames) {
+    scripted::Options o;
+    o.totalFrames = totalFrames;
+    o.idleSceneFrames = kMaxSceneFrames;
+    o.menuFrames = kGameOverFrames;
+    return o;
+  }
+  void OnPlayFrame(long frame, bool newScene) override {
     ++g_stats.playFrames;
-    if (g_app->shellList != g_scene.list) {
+    if (newScene) {
       CloseScene();
       g_scene.list = g_app->shellList;
-      sceneStart_ = frame;
       ++g_stats.scenes;
     }
     g_scene.Sample(HeapInUse(), CountShells(g_scene.list));
     CheckWorld(frame);
-    // A scene that never came to a fight is left for a fresh one; a fight goes on to its end.
-    const long inScene = frame - sceneStart_;
-    const bool untouched = g_app->playObjects->hitPoints >= kPlayerHitPoints;
-    if (inScene > kMaxSceneFrames && (untouched || inScene > 4 * kMaxSceneFrames)) {
-      Release();
-      reliability::PressKey(VK_ESCAPE);
-      nextTitleKey_ = frame + 3;
-      return;
-    }
-    std::uniform_int_distribution<int> pick(0, 99);
-    // Spans of hunting the nearest enemy, so that fights (and game overs) happen, and spans
-    // of wandering, so that walls and odd angles are met too.
-    if (frame >= nextMood_) {
-      hunting_ = pick(rng_) < 75;
-      nextMood_ = frame + 200 + pick(rng_) * 5;
-    }
-    if (hunting_ && frame % 240 == 0) {
-      // Stuck against a wall: back off and turn away for a while.
-      const Vector3 at = g_app->playObjects->position;
-      if (drive_ == VK_UP && Distance2D(at.x, at.z, lastSpot_.x, lastSpot_.z) < 3000) {
-        hunting_ = false;
-        nextMood_ = frame + 150 + pick(rng_) * 3;
-        Hold(&drive_, VK_DOWN);
-        Hold(&turn_, Choose({VK_LEFT, VK_RIGHT}));
-      }
-      lastSpot_ = at;
-    }
-    if (hunting_ && frame % 8 == 0) {
-      Hunt(pick(rng_));
-    } else if (!hunting_) {
-      if (pick(rng_) < 4) Hold(&drive_, Choose({0u, VK_UP, VK_UP, VK_DOWN}));
-      if (pick(rng_) < 5) Hold(&turn_, Choose({0u, 0u, VK_LEFT, VK_RIGHT}));
-    }
-    if (pick(rng_) < 3) Hold(&turret_, Choose({0u, VK_PRIOR, VK_HOME}));
-    if (pick(rng_) < 4) reliability::PressKey(VK_SPACE);
   }
-
-  // Turns the hull towards the nearest live enemy (turning left raises the heading), drives
-  // up to it and fires when it lies ahead.
-  void Hunt(int dice) {
-    WorldObject* self = g_app->playObjects;
-    WorldObject* target = nullptr;
-    float best = 0;
-    for (WorldObject* o = self->next; o; o = o->next) {
-      if (o->state != 0) continue;
-      const float d = Distance2D(self->position.x, self->position.z, o->position.x, o->position.z);
-      if (!target || d < best) target = o, best = d;
-    }
-    if (!target) return Hold(&turn_, VK_LEFT);
-    const double bearing =
-        std::atan2(target->position.x - self->position.x, target->position.z - self->position.z) *
-        720.0 / 3.14159265358979;
-    int diff = static_cast<int>(bearing) - self->heading;
-    diff = ((diff % 1440) + 1440 + 720) % 1440 - 720;
-    SetHeld(&turn_, diff > 12 ? VK_LEFT : diff < -12 ? VK_RIGHT : 0u);
-    SetHeld(&drive_, best > 15000 || dice < 10 ? VK_UP : 0u);
-    if (std::abs(diff) < 40 && dice < 30) reliability::PressKey(VK_SPACE);
+  void OnSceneEnd(long, bool victory) override {
+    if (!victory) ++g_stats.gameOvers;
   }
-
-  // Holds `key` unless it is held already.
-  void SetHeld(UINT* held, UINT key) {
-    if (*held != key) Hold(held, key);
-  }
-
-  void GameOver(long frame) {
-    if (gameOverSince_ < 0) {
-      gameOverSince_ = frame;
-      ++g_stats.gameOvers;
-      Release();
-    }
-    CheckWorld(frame);
-    // The menu stands on its first item after a game over, but play keys posted in the last
-    // play frame reach the game-over menu and may have moved it.
-    if (frame - gameOverSince_ >= kGameOverFrames && frame % 3 == 0) {
-      if (g_app->menuSelection != 1) {
-        reliability::PressKey(VK_DOWN);
-      } else {
-        reliability::PressKey(VK_RETURN);
-        gameOverSince_ = -1;
-      }
-    }
-  }
-
-  void Quit(long frame) {
-    if (frame % 4 != 0) return;
-    if (g_app->onDraw == &GameApp::DrawPlay) {
-      CheckWorld(frame);
-      Release();
-    }
-    CloseScene();
-    reliability::PressKey(VK_ESCAPE);
-  }
-
-  UINT Choose(std::initializer_list<UINT> keys) {
-    std::uniform_int_distribution<size_t> pick(0, keys.size() - 1);
-    return *(keys.begin() + pick(rng_));
-  }
-
-  void Hold(UINT* held, UINT key) {
-    if (*held) PostMessageA(g_hWnd, WM_KEYUP, *held, 0);
-    *held = key;
-    if (key) PostMessageA(g_hWnd, WM_KEYDOWN, key, 0);
-  }
-
-  void Release() {
-    Hold(&drive_, 0);
-    Hold(&turn_, 0);
-    Hold(&turret_, 0);
-  }
-
-  long total_;
-  std::mt19937 rng_;
-  long sceneStart_ = 0;
-  long gameOverSince_ = -1;
-  long nextTitleKey_ = 5;
-  UINT drive_ = 0, turn_ = 0, turret_ = 0;
-  bool hunting_ = false;
-  Vector3 lastSpot_;
-  long nextMood_ = 0;
+  void OnMenuFrame(long frame) override { CheckWorld(frame); }
+  void OnQuit() override { CloseScene(); }
 };
 
 TEST(ReliabilitySoak, PlaysForLongWithoutFaultsOrGrowthBeyondShells) {

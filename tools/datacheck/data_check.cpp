@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "assets/mesh_files.h"
+#include "datacheck/battle_check.h"
+#include "datacheck/report.h"
 #include "world/object_list.h"
 #include "assets/textures.h"
 #include "sound/wave_file.h"
@@ -60,40 +62,6 @@ bool Exists(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f) std::fclose(f);
   return f != nullptr;
-}
-
-// The faults of one file. A badly broken file (one cut short reads as hundreds of zero
-// faces) lists its first faults and counts the rest.
-class Report {
- public:
-  Report(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
-  ~Report() {
-    if (faults_ > kListed) {
-      out_ << name_ << ": " << faults_ - kListed << " more faults not listed\n";
-    }
-  }
-  void Fault(const std::string& where, const std::string& what) {
-    if (++faults_ <= kListed) {
-      out_ << name_ << ": " << (where.empty() ? "" : where + ": ") << what << "\n";
-    }
-  }
-  int faults() const { return faults_; }
-
- private:
-  static constexpr int kListed = 40;
-  std::ostream& out_;
-  std::string name_;
-  int faults_ = 0;
-};
-
-// What the mesh reader returned, given back.
-void FreeGroups(FaceGroup* groups, int32_t groupCount) {
-  if (!groups) return;
-  for (int g = 0; g < groupCount; ++g) {
-    for (int f = 0; f < groups[g].faceCount; ++f) delete[] groups[g].faces[f].vertices;
-    delete[] groups[g].faces;
-  }
-  delete[] groups;
 }
 
 // Rounding slack for a value computed from numbers of this size read as floats: a few
@@ -489,6 +457,8 @@ int CheckDataTree(const std::string& root, std::ostream& out) {
       "pic/g1.bmp",
       "pic/cloud.bmp",
       "menu/ok.bmp",
+      "menu/gameover.bmp",
+      "menu/victory.bmp",
       "wave/turret.wav",
       "wave/explode.wav",
       "obj-list/obj-list.txt",
@@ -519,7 +489,8 @@ int CheckDataTree(const std::string& root, std::ostream& out) {
       CheckStripModel(root, {turret, "turret1_v1.txt", "turret1_o1.txt", turretStrips, 2}, out);
   faults += CheckStripModel(root, {tank, "wheel_v.txt", "wheel_o.txt", wheelStrips, -1}, out);
   for (const char* picture : {"pic/g1.bmp", "pic/cloud.bmp", "obj/tank/stank/wheel.bmp",
-                              "obj/tank/stank/tank1-tr.bmp", "obj/grd/grd1.bmp", "menu/ok.bmp"}) {
+                              "obj/tank/stank/tank1-tr.bmp", "obj/grd/grd1.bmp", "menu/ok.bmp",
+                              "menu/gameover.bmp", "menu/victory.bmp"}) {
     if (Exists(at(picture))) faults += CheckBitmap(at(picture), picture, out);
   }
   for (const char* sound : {"wave/turret.wav", "wave/explode.wav"}) {
@@ -530,6 +501,11 @@ int CheckDataTree(const std::string& root, std::ostream& out) {
   }
   if (Exists(at("obj-list/demolist.txt"))) {
     faults += CheckObjectList(at("obj-list/demolist.txt"), "obj-list/demolist.txt", false, out);
+  }
+  // The layout's rules need sound files to stand on.
+  if (faults == 0) {
+    faults += CheckBattlefield(at("obj/grd/grd1.txt"), at("obj-list/obj-list.txt"),
+                               at(tank + "tank1box.txt"), out);
   }
   return faults;
 }

@@ -32,6 +32,9 @@ Image PaintGunMetal();
 Image PaintTracks();
 Image PaintClouds();
 Image PaintMenu();
+// The pictures above the menu after a game over and after a victory.
+Image PaintGameOverBanner();
+Image PaintVictoryBanner();
 
 // 16-bit PCM, mono.
 struct Sound {

@@ -71,6 +71,8 @@ std::vector<Output> Outputs() {
   picture("pic/g1.bmp", PaintGunMetal);
   picture("pic/cloud.bmp", PaintClouds);
   picture("menu/ok.bmp", PaintMenu);
+  picture("menu/gameover.bmp", PaintGameOverBanner);
+  picture("menu/victory.bmp", PaintVictoryBanner);
   sound("wave/turret.wav", SynthesiseFiring);
   sound("wave/explode.wav", SynthesiseExplosion);
 

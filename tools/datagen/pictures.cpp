@@ -197,4 +197,29 @@ Image PaintMenu() {
   return image;
 }
 
+namespace {
+// A banner in the menu's manner: the dark panel and grey frame, one lit bar with the
+// Korean words large and the English beneath, for the same dim yellow-tinted quad.
+Image PaintBanner(const char* korean, const char* english, Rgb bar, Rgb ink) {
+  const Rgb background{14, 14, 22}, frame{190, 190, 190};
+  Image image(256, 128, background);
+  image.FillRect(0, 0, 256, 3, frame);
+  image.FillRect(0, 125, 256, 128, frame);
+  image.FillRect(0, 0, 3, 128, frame);
+  image.FillRect(253, 0, 256, 128, frame);
+  image.FillRect(8, 8, 248, 120, bar);
+  int w = TextWidth(korean, 3);
+  DrawText(image, (256 - w) / 2, 16, korean, 3, ink);
+  int e = TextWidth(english, 3);
+  DrawText(image, (256 - e) / 2, 80, english, 3, ink);
+  return image;
+}
+}  // namespace
+
+Image PaintGameOverBanner() {
+  return PaintBanner("게임 끝", "GAME OVER", {236, 120, 96}, {24, 12, 10});
+}
+
+Image PaintVictoryBanner() { return PaintBanner("승리", "VICTORY", {255, 244, 176}, {24, 20, 12}); }
+
 }  // namespace datagen

@@ -45,12 +45,13 @@ class GroundBuilder {
     Wall(label, {x1, 0, z0}, {x1, 0, z1}, height, {1, 0, 0});
   }
 
-  // The walls round a field, facing in.
-  void Boundary(double x0, double z0, double x1, double z1, double height) {
-    Wall("boundary", {x0, 0, z0}, {x1, 0, z0}, height, {0, 0, 1});
-    Wall("boundary", {x1, 0, z1}, {x0, 0, z1}, height, {0, 0, -1});
-    Wall("boundary", {x0, 0, z1}, {x0, 0, z0}, height, {1, 0, 0});
-    Wall("boundary", {x1, 0, z0}, {x1, 0, z1}, height, {-1, 0, 0});
+  // A flat top over a rectangle.
+  void Top(const char* label, double x0, double z0, double x1, double z1, double y) {
+    Tiles(label, x0, z0, x1, z1, y, kTopTile);
+  }
+
+  void Wall(const char* label, Vec3 from, Vec3 to, double height, Vec3 facing) {
+    WallPieces(label, from, to, height, facing);
   }
 
  private:
@@ -69,7 +70,7 @@ class GroundBuilder {
     }
   }
 
-  void Wall(const char* label, Vec3 from, Vec3 to, double height, Vec3 facing) {
+  void WallPieces(const char* label, Vec3 from, Vec3 to, double height, Vec3 facing) {
     Vec3 run = to - from;
     double length = std::sqrt(Dot(run, run));
     int pieces = std::max(1, static_cast<int>(std::ceil(length / std::max(height, 2500.0))));
@@ -93,69 +94,185 @@ class GroundBuilder {
   int count_ = 0;
 };
 
-// The battlefield: a walled square split by a long ridge into a western and an eastern
-// lane joined at the northern end. The route meets a lone tank first, then a turret, a
-// pair of tanks, and last a turret with two tanks. Groups sit far enough apart along the
-// route (and across the ridge) that, as enemies act only within 100000 of the player,
-// they wake one group at a time; cover stands on every approach, because a turret hits
-// a tank that drives straight at it with every shot.
-constexpr double kFieldMin = 20000, kFieldMax = 480000;
-constexpr double kPlatformHeight = 2500;
+// The battlefield: a corridor that winds north in three arms through raised ground (a
+// plinth too high to drive onto), with tall ridges between the arms. Rules the layout
+// keeps, and the checker holds it to:
+// - every wall a tank can reach stays below the orbiting camera's view of the highlighted
+//   menu item, so a game over never hides "start"; the ridges, which are taller, stand
+//   at least one orbit radius back from the corridor;
+// - a line of fire longer than an enemy's view range always crosses a ridge, so nothing
+//   can be hit before it is seen;
+// - the groups come one after the other along the corridor, each a short drive from the
+//   last and in sight from it, with low cover to fight from.
+constexpr double kPlinthHeight = 2500;  // stops the tanks' probe; below the menu's rays
+constexpr double kRidgeHeight = 9000;   // above every line of fire
+constexpr double kCoverHeight = 2500;
+constexpr double kCell = 5000;  // the layout's grid
 struct Placed {
   double x, z;
 };
-constexpr Placed kPlayerStart{135000, 50000};
-constexpr Placed kPlatforms[] = {{110000, 390000}, {370000, 70000}};
+struct Rect {
+  double x0, z0, x1, z1;
+};
+// The plinth covers this region; the corridor is cut out of it and the ridges stand on it.
+constexpr Rect kRegion{130000, 20000, 350000, 300000};
+// The corridor, in the order it is driven: a stub north from the start, then east along
+// the first arm, north, west along the second arm, north, east along the third.
+constexpr Rect kCorridor[] = {
+    {190000, 40000, 210000, 90000},    // start
+    {190000, 70000, 290000, 90000},    // first arm, east
+    {270000, 70000, 290000, 170000},   // north
+    {190000, 150000, 290000, 170000},  // second arm, west
+    {190000, 150000, 210000, 250000},  // north
+    {190000, 230000, 290000, 250000},  // third arm, east
+};
+// Ridges between the arms, an orbit radius (15000) clear of the corridor.
+constexpr Rect kRidges[] = {
+    {130000, 105000, 255000, 135000},
+    {225000, 185000, 350000, 215000},
+};
+struct Cover {
+  double x, z, sx, sz;
+};
+// Low blocks against the corridor's walls, each leaving most of its width free.
+const Cover kCover[] = {
+    {232000, 74000, 4000, 8000},                                 // before the lone tank
+    {274000, 120000, 8000, 4000},                                // below the first bend
+    {262000, 154000, 4000, 8000},                                // the pair of the second arm
+    {218000, 166000, 4000, 8000}, {194000, 196000, 8000, 4000},  // below the second bend
+    {222000, 234000, 4000, 8000},                                // the third arm
+    {262000, 246000, 4000, 8000},
+};
+constexpr Placed kPlayerStart{200000, 48000};
+
+enum CellKind { kOpen = 0, kPlinth = 1, kRidge = 2 };
+
+double CellHeight(int kind) {
+  return kind == kRidge ? kRidgeHeight : kind == kPlinth ? kPlinthHeight : 0;
+}
+
+// The region's cells: open where the corridor runs, ridge under a ridge, plinth elsewhere.
+class LayoutGrid {
+ public:
+  LayoutGrid() {
+    nx_ = static_cast<int>((kRegion.x1 - kRegion.x0) / kCell);
+    nz_ = static_cast<int>((kRegion.z1 - kRegion.z0) / kCell);
+    cells_.assign(static_cast<size_t>(nx_ * nz_), kPlinth);
+    for (const Rect& r : kRidges) Paint(r, kRidge);
+    for (const Rect& r : kCorridor) Paint(r, kOpen);
+  }
+  int nx() const { return nx_; }
+  int nz() const { return nz_; }
+  // Outside the region counts as open ground.
+  int At(int i, int k) const {
+    if (i < 0 || k < 0 || i >= nx_ || k >= nz_) return kOpen;
+    return cells_[static_cast<size_t>(k * nx_ + i)];
+  }
+  double X(int i) const { return kRegion.x0 + i * kCell; }
+  double Z(int k) const { return kRegion.z0 + k * kCell; }
+
+  // Greedy rectangles of one kind of cell: run along x, then grow along z.
+  std::vector<Rect> Rectangles(int kind) const {
+    std::vector<bool> used(cells_.size(), false);
+    std::vector<Rect> out;
+    for (int k = 0; k < nz_; ++k) {
+      for (int i = 0; i < nx_; ++i) {
+        if (At(i, k) != kind || used[static_cast<size_t>(k * nx_ + i)]) continue;
+        int i1 = i;
+        while (i1 + 1 < nx_ && At(i1 + 1, k) == kind &&
+               !used[static_cast<size_t>(k * nx_ + i1 + 1)])
+          ++i1;
+        int k1 = k;
+        for (;;) {
+          bool whole = k1 + 1 < nz_;
+          for (int j = i; whole && j <= i1; ++j)
+            whole = At(j, k1 + 1) == kind && !used[static_cast<size_t>((k1 + 1) * nx_ + j)];
+          if (!whole) break;
+          ++k1;
+        }
+        for (int kk = k; kk <= k1; ++kk)
+          for (int j = i; j <= i1; ++j) used[static_cast<size_t>(kk * nx_ + j)] = true;
+        out.push_back({X(i), Z(k), X(i1 + 1), Z(k1 + 1)});
+      }
+    }
+    return out;
+  }
+
+ private:
+  void Paint(const Rect& r, int kind) {
+    for (int k = 0; k < nz_; ++k)
+      for (int i = 0; i < nx_; ++i) {
+        double cx = X(i) + kCell / 2, cz = Z(k) + kCell / 2;
+        if (cx > r.x0 && cx < r.x1 && cz > r.z0 && cz < r.z1)
+          cells_[static_cast<size_t>(k * nx_ + i)] = kind;
+      }
+  }
+  int nx_, nz_;
+  std::vector<int> cells_;
+};
 
 }  // namespace
 
 std::vector<MeshFace> BuildPlayGround() {
   std::vector<MeshFace> faces;
   GroundBuilder ground(&faces);
-  ground.Floor(kFieldMin, kFieldMin, kFieldMax, kFieldMax);
-  ground.Boundary(kFieldMin, kFieldMin, kFieldMax, kFieldMax, 6000);
-  ground.Block("ridge", 250000, 190000, 20000, 340000, 4000);
-  for (const Placed& p : kPlatforms) {
-    ground.Block("platform", p.x, p.z, 14000, 14000, kPlatformHeight);
-  }
-  struct Cover {
-    double x, z, sx, sz, height;
+  const LayoutGrid grid;
+  ground.Floor(kRegion.x0 - 40000, kRegion.z0 - 15000, kRegion.x1 + 40000, kRegion.z1 + 40000);
+  for (const Rect& r : grid.Rectangles(kPlinth))
+    ground.Top("plinth", r.x0, r.z0, r.x1, r.z1, kPlinthHeight);
+  for (const Rect& r : grid.Rectangles(kRidge))
+    ground.Top("ridge", r.x0, r.z0, r.x1, r.z1, kRidgeHeight);
+  // A wall wherever a cell stands higher than its neighbour, facing the lower side; runs
+  // of equal edges along a grid line make one wall.
+  auto edges = [&](bool alongX) {
+    const int lines = alongX ? grid.nz() + 1 : grid.nx() + 1;
+    const int cells = alongX ? grid.nx() : grid.nz();
+    for (int line = 0; line < lines; ++line) {
+      int runStart = 0, runKind = -1, runSide = 0;
+      for (int c = 0; c <= cells; ++c) {
+        int below = -1, above = -1;  // the cells on the two sides of this edge
+        if (c < cells) {
+          below = alongX ? grid.At(c, line - 1) : grid.At(line - 1, c);
+          above = alongX ? grid.At(c, line) : grid.At(line, c);
+        }
+        const int side =
+            c < cells && below != above ? (CellHeight(above) > CellHeight(below) ? -1 : 1) : 0;
+        const int kind =
+            side == 0 ? -1 : (side < 0 ? above : below) * 3 + (side < 0 ? below : above);
+        if (kind != runKind || side != runSide) {
+          if (runKind >= 0 && runSide != 0) {
+            const int high = runKind / 3;
+            const double a = (alongX ? grid.X(runStart) : grid.Z(runStart));
+            const double b = (alongX ? grid.X(c) : grid.Z(c));
+            const double at = alongX ? grid.Z(line) : grid.X(line);
+            Vec3 from = alongX ? Vec3{a, 0, at} : Vec3{at, 0, a};
+            Vec3 to = alongX ? Vec3{b, 0, at} : Vec3{at, 0, b};
+            Vec3 facing = alongX ? Vec3{0, 0, static_cast<double>(runSide)}
+                                 : Vec3{static_cast<double>(runSide), 0, 0};
+            ground.Wall(high == kRidge ? "ridge" : "plinth", from, to, CellHeight(high), facing);
+          }
+          runStart = c, runKind = kind, runSide = side;
+        }
+      }
+    }
   };
-  const Cover cover[] = {
-      // West lane: the lone tank's ground, then the approach to the first turret.
-      {105000, 125000, 16000, 5000, 3000},
-      {170000, 150000, 6000, 14000, 3000},
-      {90000, 215000, 12000, 12000, 5000},
-      {185000, 250000, 20000, 5000, 3000},
-      {120000, 330000, 22000, 4000, 4000},
-      {165000, 355000, 6000, 16000, 4000},
-      {70000, 345000, 10000, 10000, 5000},
-      // The gap at the north end, round a pillar.
-      {250000, 430000, 10000, 10000, 5000},
-      // East lane: the pair's ground, then cover on the way to the last turret.
-      {330000, 360000, 16000, 6000, 3000},
-      {420000, 290000, 6000, 16000, 3000},
-      {320000, 210000, 12000, 12000, 5000},
-      {370000, 205000, 14000, 4000, 4000},
-      {445000, 200000, 4000, 12000, 3000},
-      {400000, 160000, 22000, 4000, 4000},
-      {335000, 125000, 6000, 14000, 4000},
-      {440000, 440000, 10000, 10000, 3000},
-  };
-  for (const Cover& c : cover) ground.Block("cover", c.x, c.z, c.sx, c.sz, c.height);
+  edges(true);
+  edges(false);
+  for (const Cover& c : kCover) ground.Block("cover", c.x, c.z, c.sx, c.sz, kCoverHeight);
   return faces;
 }
 
 std::vector<ListEntry> BuildPlayList() {
   return {
       {"player", 0, kPlayerStart.x, 0, kPlayerStart.z},
-      {"lone tank", 1, 135000, 0, 200000},
-      {"first turret", 2, kPlatforms[0].x, kPlatformHeight, kPlatforms[0].z},
-      {"north-east pair, west", 1, 370000, 0, 420000},
-      {"north-east pair, east", 1, 430000, 0, 385000},
-      {"last turret", 2, kPlatforms[1].x, kPlatformHeight, kPlatforms[1].z},
-      {"last pair, west", 1, 350000, 0, 105000},
-      {"last pair, east", 1, 420000, 0, 105000},
+      {"group 1: lone tank", 1, 250000, 0, 80000},
+      {"group 2: tank at the first bend", 1, 280000, 0, 153000},
+      {"group 3: pair, east", 1, 245000, 0, 157000},
+      {"group 3: pair, west", 1, 235000, 0, 164000},
+      {"group 4: tank at the second bend", 1, 204000, 0, 220000},
+      {"group 5: pair, west", 1, 238000, 0, 236000},
+      {"group 5: pair, east", 1, 248000, 0, 244000},
+      {"group 6: last turret", 2, 282000, 0, 242000},
   };
 }
 

@@ -1,0 +1,181 @@
+// How winnable the committed battlefield is for the seeded player of the soak test: one
+// life per seed, played in-process on a controlled 20 ms clock until a victory, a game
+// over or the time limit, several seeds at a time in child processes.
+//
+//   winnability [--seeds N] [--first S] [--minutes M] [--jobs J]
+//
+// Prints one line per seed and a summary; decides nothing.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "fixtures/app/scripted_player.h"
+#include "unit/reliability_game.h"
+#include "world/turret.h"
+
+namespace {
+
+constexpr uint32_t kFrameMs = 20;  // the game's reference frame
+
+struct Result {
+  uint32_t seed = 0;
+  std::string outcome = "crashed";  // win, loss, none (time ran out), crashed
+  double seconds = 0;               // game time in play
+  int hitPoints = 0;
+  int destroyed = 0, enemies = 0;
+};
+
+// The player, telling the file `out` how its one life ended.
+class Life : public scripted::Player {
+ public:
+  Life(uint32_t seed, long playFrames, std::string out)
+      : scripted::Player(Options(seed, playFrames)), limit_(playFrames), out_(std::move(out)) {}
+
+ private:
+  static scripted::Options Options(uint32_t seed, long playFrames) {
+    scripted::Options o;
+    o.seed = seed;
+    o.totalFrames = playFrames + 1000;  // room for the menus
+    // The corridor's middle line, start to end.
+    o.route = {{200000, 50000},  {200000, 80000},  {280000, 80000}, {280000, 160000},
+               {200000, 160000}, {200000, 240000}, {285000, 240000}};
+    return o;
+  }
+  void OnPlayFrame(long, bool) override {
+    if (++played_ >= limit_ && !done_) Finish("none");
+    if (std::getenv("TOBRIN_WIN_TRACE") && played_ % 250 == 0) Trace();
+  }
+  // Where the player is and what it fights, every five seconds of play.
+  void Trace() const {
+    const WorldObject* p = g_app->playObjects;
+    std::printf("%5.0f s: player %.0f %.0f heading %d, %d hit points;", played_ * kFrameMs / 1000.0,
+                p->position.x, p->position.z, p->heading, p->hitPoints);
+    for (const WorldObject* o = p->next; o; o = o->next) {
+      if (o->state == 0) {
+        std::printf(" %.0f,%.0f (%.0f)", o->position.x, o->position.z,
+                    Distance2D(p->position.x, p->position.z, o->position.x, o->position.z));
+      }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  void OnSceneEnd(long, bool victory) override {
+    if (!done_) Finish(victory ? "win" : "loss");
+  }
+  void Finish(const char* outcome) {
+    done_ = true;
+    int destroyed = 0, enemies = 0;
+    for (WorldObject* o = g_app->playObjects->next; o; o = o->next) {
+      ++enemies;
+      destroyed += o->state == 1;
+    }
+    std::ofstream(out_) << outcome << " " << played_ * kFrameMs / 1000.0 << " "
+                        << g_app->playObjects->hitPoints << " " << destroyed << " " << enemies
+                        << "\n";
+    QuitSoon();
+  }
+  long limit_;
+  std::string out_;
+  long played_ = 0;
+  bool done_ = false;
+};
+
+Result Read(uint32_t seed, const std::string& path) {
+  Result r;
+  r.seed = seed;
+  std::ifstream in(path);
+  in >> r.outcome >> r.seconds >> r.hitPoints >> r.destroyed >> r.enemies;
+  if (!in) r.outcome = "crashed";
+  return r;
+}
+
+std::string Clock(double seconds) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%d:%02d", static_cast<int>(seconds) / 60,
+                static_cast<int>(seconds) % 60);
+  return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seeds = 20, jobs = 8;
+  uint32_t first = 1;
+  double minutes = 10;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--seeds")) seeds = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--first")) first = static_cast<uint32_t>(std::atol(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--minutes")) minutes = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--jobs")) jobs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  const long playFrames = static_cast<long>(minutes * 60000 / kFrameMs);
+  // Each child renders on one llvmpipe thread or two; the children share the cores.
+  setenv("LP_NUM_THREADS", "2", 0);
+  std::vector<Result> results;
+  std::vector<std::pair<pid_t, uint32_t>> running;
+  auto resultPath = [](uint32_t seed) {
+    return (reliability::fs::path(TOBRIN_BINARY_DIR) / "reliability" /
+            ("win-" + std::to_string(seed) + ".result"))
+        .string();
+  };
+  auto reap = [&]() {
+    int status = 0;
+    const pid_t pid = wait(&status);
+    for (size_t i = 0; i < running.size(); ++i) {
+      if (running[i].first != pid) continue;
+      results.push_back(Read(running[i].second, resultPath(running[i].second)));
+      running.erase(running.begin() + static_cast<long>(i));
+      break;
+    }
+  };
+  for (int k = 0; k < seeds; ++k) {
+    const uint32_t seed = first + static_cast<uint32_t>(k);
+    while (static_cast<int>(running.size()) >= jobs) reap();
+    std::remove(resultPath(seed).c_str());
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const auto dir = reliability::FreshDataCopy("win-" + std::to_string(seed));
+      Life life(seed, playFrames, resultPath(seed));
+      reliability::Script script;
+      script.frameMs = kFrameMs;
+      script.onFrame = [&life](long frame) { life.OnFrame(frame); };
+      _exit(reliability::RunGame(
+          dir, dir.parent_path() / ("win-" + std::to_string(seed) + ".record"), script));
+    }
+    running.push_back({pid, seed});
+  }
+  while (!running.empty()) reap();
+  std::sort(results.begin(), results.end(),
+            [](const Result& a, const Result& b) { return a.seed < b.seed; });
+
+  std::printf("| seed | outcome | game time | hit points left | enemies destroyed |\n");
+  std::printf("|---|---|---|---|---|\n");
+  int wins = 0, losses = 0, none = 0, crashed = 0;
+  std::vector<double> winTimes;
+  for (const Result& r : results) {
+    std::printf("| %u | %s | %s | %d | %d of %d |\n", r.seed, r.outcome.c_str(),
+                Clock(r.seconds).c_str(), r.hitPoints, r.destroyed, r.enemies);
+    if (r.outcome == "win") ++wins, winTimes.push_back(r.seconds);
+    if (r.outcome == "loss") ++losses;
+    if (r.outcome == "none") ++none;
+    if (r.outcome == "crashed") ++crashed;
+  }
+  std::sort(winTimes.begin(), winTimes.end());
+  const double median = winTimes.empty() ? 0 : winTimes[winTimes.size() / 2];
+  std::printf(
+      "\n%d seeds, %.0f minutes each: %d won, %d lost, %d unfinished, %d crashed; wins took "
+      "%s to %s, median %s\n",
+      seeds, minutes, wins, losses, none, crashed,
+      Clock(winTimes.empty() ? 0 : winTimes.front()).c_str(),
+      Clock(winTimes.empty() ? 0 : winTimes.back()).c_str(), Clock(median).c_str());
+  return 0;
+}
