@@ -274,11 +274,10 @@ class Battlefield {
     Shell shell;
     shell.SetWorld(over ? over : &ground_, object);
     shell.Launch(ToVector(muzzle), {0, pitch, heading});
-    g_frameClock.currentTime = 1000;  // armed from the first step
-    shell.step = static_cast<float>(kShellStep);
+    shell.flown = static_cast<uint32_t>(shell.armingDelay);  // armed from the first step
     bool hit = false;
     for (double flown = 0; flown < range && shell.phase == 0; flown += kShellStep) {
-      shell.FlightStep();
+      shell.FlightStep(kFrameMs);
       if (object->hitPoints != 1000000) hit = true;
     }
     object->hitPoints = hitPoints;
