@@ -267,11 +267,9 @@ std::vector<ListEntry> BuildPlayList() {
       {"player", 0, kPlayerStart.x, 0, kPlayerStart.z},
       {"group 1: lone tank", 1, 250000, 0, 80000},
       {"group 2: tank at the first bend", 1, 280000, 0, 153000},
-      {"group 3: pair, east", 1, 245000, 0, 157000},
-      {"group 3: pair, west", 1, 235000, 0, 164000},
+      {"group 3: tank in the second arm", 1, 240000, 0, 160000},
       {"group 4: tank at the second bend", 1, 204000, 0, 220000},
-      {"group 5: pair, west", 1, 238000, 0, 236000},
-      {"group 5: pair, east", 1, 248000, 0, 244000},
+      {"group 5: tank in the third arm", 1, 240000, 0, 240000},
       {"group 6: last turret", 2, 282000, 0, 242000},
   };
 }
