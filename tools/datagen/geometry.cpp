@@ -84,10 +84,13 @@ FaceFields ComputeFaceFields(const std::vector<Vertex>& vertices) {
 
   // The bounding radius must hold under the game's approximate distance, which never
   // comes out below the true one; whole units, with one to spare for the game's float
-  // arithmetic.
+  // arithmetic. The shell test gates a face by this sphere at a probe's far end, which can
+  // lie a whole probe (200 units, up to about 1.5 times that by the approximate distance)
+  // past the plane, so the sphere reaches that much beyond the vertices.
+  constexpr double kShellProbeReach = 300.0;
   double radius = 0;
   for (const Vec3& q : p) radius = std::max(radius, ApproxDistance(cf, q));
-  f.radius = static_cast<float>(std::ceil(radius) + 1);
+  f.radius = static_cast<float>(std::ceil(radius + kShellProbeReach) + 1);
 
   for (int e = 0; e < 4; ++e) {
     const Vec3& a = p[e % p.size()];

@@ -34,15 +34,16 @@ class GroundBuilder {
   }
 
   // A raised block: its top and four walls facing out. Each wall is cut into pieces no
-  // longer than the block is high, so that each face's bounding sphere stays close to the
-  // face (the shell test trusts the sphere alone).
-  void Block(const char* label, double cx, double cz, double sx, double sz, double height) {
+  // longer than `piece` (by default, than the block is high), so that each face's bounding
+  // sphere stays close to the face (the shell test trusts the sphere alone).
+  void Block(const char* label, double cx, double cz, double sx, double sz, double height,
+             double piece = 0) {
     double x0 = cx - sx / 2, x1 = cx + sx / 2, z0 = cz - sz / 2, z1 = cz + sz / 2;
     Tiles(label, x0, z0, x1, z1, height, kTopTile);
-    Wall(label, {x0, 0, z0}, {x1, 0, z0}, height, {0, 0, -1});
-    Wall(label, {x1, 0, z1}, {x0, 0, z1}, height, {0, 0, 1});
-    Wall(label, {x0, 0, z1}, {x0, 0, z0}, height, {-1, 0, 0});
-    Wall(label, {x1, 0, z0}, {x1, 0, z1}, height, {1, 0, 0});
+    WallPieces(label, {x0, 0, z0}, {x1, 0, z0}, height, {0, 0, -1}, piece);
+    WallPieces(label, {x1, 0, z1}, {x0, 0, z1}, height, {0, 0, 1}, piece);
+    WallPieces(label, {x0, 0, z1}, {x0, 0, z0}, height, {-1, 0, 0}, piece);
+    WallPieces(label, {x1, 0, z0}, {x1, 0, z1}, height, {1, 0, 0}, piece);
   }
 
   // A flat top over a rectangle.
@@ -70,10 +71,12 @@ class GroundBuilder {
     }
   }
 
-  void WallPieces(const char* label, Vec3 from, Vec3 to, double height, Vec3 facing) {
+  void WallPieces(const char* label, Vec3 from, Vec3 to, double height, Vec3 facing,
+                  double longest = 0) {
     Vec3 run = to - from;
     double length = std::sqrt(Dot(run, run));
-    int pieces = std::max(1, static_cast<int>(std::ceil(length / std::max(height, 2500.0))));
+    if (longest <= 0) longest = std::max(height, 2500.0);
+    int pieces = std::max(1, static_cast<int>(std::ceil(length / longest)));
     Vec3 along = Normalized(run);
     double piece = length / pieces;
     for (int i = 0; i < pieces; ++i) {
@@ -106,7 +109,10 @@ class GroundBuilder {
 //   last and in sight from it, with low cover to fight from.
 constexpr double kPlinthHeight = 2500;  // stops the tanks' probe; below the menu's rays
 constexpr double kRidgeHeight = 9000;   // above every line of fire
+// Cover wall pieces are short: the shell test trusts a face's bounding sphere alone, and
+// small spheres keep a shot past the block's side from meeting its walls.
 constexpr double kCoverHeight = 2500;
+constexpr double kCoverPiece = 500;
 constexpr double kCell = 5000;  // the layout's grid
 struct Placed {
   double x, z;
@@ -139,8 +145,8 @@ const Cover kCover[] = {
     {232000, 74000, 4000, 8000},                                 // before the lone tank
     {274000, 120000, 8000, 4000},                                // below the first bend
     {262000, 154000, 4000, 8000},                                // the pair of the second arm
-    {218000, 166000, 4000, 8000}, {194000, 196000, 8000, 4000},  // below the second bend
-    {222000, 234000, 4000, 8000},                                // the third arm
+    {218000, 166000, 4000, 8000}, {194000, 198500, 8000, 4000},  // below the second bend
+    {218000, 234000, 4000, 8000},                                // the third arm
     {262000, 246000, 4000, 8000},
 };
 constexpr Placed kPlayerStart{200000, 48000};
@@ -258,7 +264,7 @@ std::vector<MeshFace> BuildPlayGround() {
   };
   edges(true);
   edges(false);
-  for (const Cover& c : kCover) ground.Block("cover", c.x, c.z, c.sx, c.sz, kCoverHeight);
+  for (const Cover& c : kCover) ground.Block("cover", c.x, c.z, c.sx, c.sz, kCoverHeight, kCoverPiece);
   return faces;
 }
 
@@ -268,7 +274,7 @@ std::vector<ListEntry> BuildPlayList() {
       {"group 1: lone tank", 1, 250000, 0, 80000},
       {"group 2: tank at the first bend", 1, 280000, 0, 153000},
       {"group 3: tank in the second arm", 1, 240000, 0, 160000},
-      {"group 4: tank at the second bend", 1, 204000, 0, 220000},
+      {"group 4: tank at the second bend", 1, 202000, 0, 220500},
       {"group 5: tank in the third arm", 1, 240000, 0, 240000},
       {"group 6: last turret", 2, 282000, 0, 242000},
   };
