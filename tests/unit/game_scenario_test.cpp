@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer's allocator keeps its own count; glibc's figures do not see it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -121,7 +125,21 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
 TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
   testing_boxes::Scope boxes;
-  world_setup::WorkingDir dir(std::string(TOBRIN_SOURCE_DIR) + "/data");
+  // The real data with the player alone: an enemy awake at the start fires in the first
+  // frames, and the counted plays must hold fire (see below).
+  const std::filesystem::path data = std::filesystem::path(testing::TempDir()) / "heap_flat_data";
+  std::filesystem::remove_all(data);
+  std::filesystem::copy(std::string(TOBRIN_SOURCE_DIR) + "/data", data,
+                        std::filesystem::copy_options::recursive);
+  {
+    std::ifstream in(data / "obj-list" / "obj-list.txt");
+    std::string title, count, name, where;
+    ASSERT_TRUE(std::getline(in, title) && std::getline(in, count) && std::getline(in, name) &&
+                std::getline(in, where));
+    std::ofstream(data / "obj-list" / "obj-list.txt")
+        << title << "\n1\n" << name << "\n" << where << "\n";
+  }
+  world_setup::WorkingDir dir(data.string());
   ASSERT_TRUE(dir.ok());
   g_now = 100000;
   platform::SetClockHook(Now);
