@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer's allocator keeps its own count; glibc's figures do not see it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -127,7 +129,8 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   testing_boxes::Scope boxes;
   // The real data with the player alone: an enemy awake at the start fires in the first
   // frames, and the counted plays must hold fire (see below).
-  const std::filesystem::path data = std::filesystem::path(testing::TempDir()) / "heap_flat_data";
+  const std::filesystem::path data = std::filesystem::path(testing::TempDir()) /
+                                           ("heap_flat_data_" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
   std::filesystem::copy(std::string(TOBRIN_SOURCE_DIR) + "/data", data,
                         std::filesystem::copy_options::recursive);
@@ -167,15 +170,14 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   constexpr int kRestarts = 100;
   for (int i = 0; i < kRestarts; ++i) playOnce(false);
   const size_t after = HeapInUse();
-  // One leaked scene of the real data is over 300 KiB. An enemy near the start fires in
-  // every play, and a shot leaves a few KiB in the heap (the GL driver, the allocator's
-  // free lists) whether or not play restarts: a tenth of a scene a restart is room for it.
-  constexpr size_t kAllowedGrowth = kRestarts * 32 * 1024;
+  // One leaked scene of the real data is over 300 KiB.
+  constexpr size_t kAllowedGrowth = 64 * 1024;
   EXPECT_LT(after, before + kAllowedGrowth)
       << "grew by " << (after - before) / kRestarts << " bytes a restart";
   EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
   g_app = nullptr;
   platform::SetClockHook(nullptr);
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace
