@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer's allocator keeps its own count; glibc's figures do not see it.
@@ -127,7 +130,9 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   testing_boxes::Scope boxes;
   // The real data with the player alone: an enemy awake at the start fires in the first
   // frames, and the counted plays must hold fire (see below).
-  const std::filesystem::path data = std::filesystem::path(testing::TempDir()) / "heap_flat_data";
+  // One directory per process: the release and sanitizer runs go side by side.
+  const std::filesystem::path data = std::filesystem::path(testing::TempDir()) /
+                                     ("heap_flat_data_" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
   std::filesystem::copy(std::string(TOBRIN_SOURCE_DIR) + "/data", data,
                         std::filesystem::copy_options::recursive);
@@ -174,6 +179,8 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
   g_app = nullptr;
   platform::SetClockHook(nullptr);
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
 }
 
 }  // namespace
