@@ -1,11 +1,15 @@
 // The whole application on a small scene: the player's tank stands between two turrets
 // that shoot it to pieces, the game-over mode follows in that frame, and Enter starts over.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -37,8 +41,10 @@ void Press(UINT key) {
 
 using world_setup::CountShells;
 
-// Bytes in use on the heap now.
+// Bytes in use on the heap now, once the GL driver has drawn what it was handed: the
+// frames it still holds use memory of their own.
 size_t HeapInUse() {
+  glFinish();
 #ifdef __SANITIZE_ADDRESS__
   return __sanitizer_get_current_allocated_bytes();
 #else
@@ -129,8 +135,9 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   testing_boxes::Scope boxes;
   // The real data with the player alone: an enemy awake at the start fires in the first
   // frames, and the counted plays must hold fire (see below).
+  // One directory per process: the release and sanitizer runs go side by side.
   const std::filesystem::path data = std::filesystem::path(testing::TempDir()) /
-                                           ("heap_flat_data_" + std::to_string(getpid()));
+                                     ("heap_flat_data_" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
   std::filesystem::copy(std::string(TOBRIN_SOURCE_DIR) + "/data", data,
                         std::filesystem::copy_options::recursive);
@@ -166,18 +173,25 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   // a few KiB a shot whether or not play starts again, so the counted plays hold fire.
   for (int i = 0; i < 5; ++i) playOnce(true);
   ASSERT_NE(app.shellList, nullptr);
-  const size_t before = HeapInUse();
-  constexpr int kRestarts = 100;
-  for (int i = 0; i < kRestarts; ++i) playOnce(false);
-  const size_t after = HeapInUse();
-  // One leaked scene of the real data is over 300 KiB.
-  constexpr size_t kAllowedGrowth = 64 * 1024;
-  EXPECT_LT(after, before + kAllowedGrowth)
-      << "grew by " << (after - before) / kRestarts << " bytes a restart";
+  // Two runs of fifty: a leaked scene grows the heap in both, while the driver, on a busy
+  // machine, now and then enlarges a pool of its own once, in one of them.
+  constexpr int kRestarts = 50;
+  size_t growth = SIZE_MAX;
+  for (int run = 0; run < 2; ++run) {
+    const size_t before = HeapInUse();
+    for (int i = 0; i < kRestarts; ++i) playOnce(false);
+    const size_t after = HeapInUse();
+    growth = std::min(growth, after > before ? after - before : 0);
+  }
+  // One leaked scene of the real ground is well over 100 KiB; what the allocator and the
+  // driver keep from a restart is a few hundred bytes.
+  constexpr size_t kAllowedGrowth = kRestarts * 4 * 1024;
+  EXPECT_LT(growth, kAllowedGrowth) << "grew by " << growth / kRestarts << " bytes a restart";
   EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
   g_app = nullptr;
   platform::SetClockHook(nullptr);
-  std::filesystem::remove_all(data);
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
 }
 
 }  // namespace

@@ -264,7 +264,8 @@ std::vector<MeshFace> BuildPlayGround() {
   };
   edges(true);
   edges(false);
-  for (const Cover& c : kCover) ground.Block("cover", c.x, c.z, c.sx, c.sz, kCoverHeight, kCoverPiece);
+  for (const Cover& c : kCover)
+    ground.Block("cover", c.x, c.z, c.sx, c.sz, kCoverHeight, kCoverPiece);
   return faces;
 }
 
