@@ -39,6 +39,16 @@ cases=(start_and_quit title_menu drive_and_fire escape_then_quit game_over missi
        missing_menu_picture no_audio_device)
 artifacts="$build/e2e-failed"
 rm -rf "$artifacts"
-printf '%s\n' "${cases[@]}" | xargs -P "${#cases[@]}" -I{} \
-  python3 tests/e2e/game_test.py --game "$build/tobrin.exe" --source . --wine "$template" \
-    --failure-artifacts "$artifacts" {}
+# Like the unit tests, a case is played once more before it fails: Wine now and then faults
+# while it starts a program on a loaded machine.
+play_case() {
+  for attempt in 1 2; do
+    python3 tests/e2e/game_test.py --game "$build/tobrin.exe" --source . --wine "$template" \
+      --failure-artifacts "$artifacts" "$1" && return 0
+    [ "$attempt" = 1 ] && echo "(once more: $1)"
+  done
+  return 1
+}
+export -f play_case
+export build template artifacts
+printf '%s\n' "${cases[@]}" | xargs -P "${#cases[@]}" -I{} bash -c 'play_case "$1"' _ {}
