@@ -17,12 +17,8 @@ cmake --build "$build" -j"$(nproc)" --target tobrin swap_rate_probe >/dev/null
 bash scripts/build-windows.sh build/windows >/dev/null
 
 source scripts/wine-prefix.sh
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$TOBRIN_WINE_DIR/display" \
-  >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'tobrin_wine_cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do [ -s "$TOBRIN_WINE_DIR/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$TOBRIN_WINE_DIR/display")"
+trap tobrin_wine_cleanup EXIT
+tobrin_wine_display
 # The server stays up between runs, as it does on a desktop where Wine is in use.
 wineserver -p
 

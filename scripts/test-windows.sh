@@ -9,14 +9,9 @@ build=build/windows
 bash scripts/build-windows.sh "$build" >/dev/null
 
 source scripts/wine-prefix.sh
-# An X server of our own for the unit tests (the end-to-end cases start one each);
-# the server picks a free display itself, so stages started together never clash.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$TOBRIN_WINE_DIR/display" \
-  >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'tobrin_wine_cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do [ -s "$TOBRIN_WINE_DIR/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$TOBRIN_WINE_DIR/display")"
+# An X server of our own for the unit tests (the end-to-end cases start one each).
+trap tobrin_wine_cleanup EXIT
+tobrin_wine_display
 # The unit tests' sound device: one that takes everything and plays it nowhere.
 printf 'pcm.!default {\n  type null\n}\n' > "$HOME/.asoundrc"
 

@@ -27,5 +27,15 @@ tobrin_wine_clone() {
 }
 tobrin_wine_cleanup() {
   wineserver -k 2>/dev/null || true
+  [ -n "${TOBRIN_WINE_XVFB:-}" ] && kill "$TOBRIN_WINE_XVFB" 2>/dev/null || true
   rm -rf "$TOBRIN_WINE_DIR"
+}
+# An X server of the run's own, stopped by the cleanup: it picks a free display itself,
+# so stages started together never clash.
+tobrin_wine_display() {
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$TOBRIN_WINE_DIR/display" \
+    >/dev/null 2>&1 &
+  TOBRIN_WINE_XVFB=$!
+  for _ in $(seq 1 100); do [ -s "$TOBRIN_WINE_DIR/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$TOBRIN_WINE_DIR/display")"
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+
+#include "platform/utf16_win.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,24 +21,6 @@ namespace platform {
 
 #ifdef _WIN32
 namespace {
-std::wstring Wide(const char* utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
-std::string Narrow(const wchar_t* wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
 bool IsRegularWithin(const struct _stat64& st, int64_t maxBytes) {
   return (st.st_mode & _S_IFMT) == _S_IFREG && st.st_size >= 0 && st.st_size <= maxBytes;
 }
@@ -46,7 +30,7 @@ const char kSeparators[] = "\\/";
 
 std::FILE* OpenDataFile(const char* path, int64_t maxBytes, DataFileMode mode) {
   if (!path) return nullptr;
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = Utf8ToWide(path);
   struct _stat64 st;
   // Devices (NUL, CON) and pipes are refused before they are opened.
   if (wide.empty() || _wstat64(wide.c_str(), &st) != 0 || !IsRegularWithin(st, maxBytes))
@@ -73,15 +57,17 @@ std::string ExecutableFolder() {
     buffer.resize(buffer.size() * 2);
   }
   const size_t cut = buffer.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? std::string() : Narrow(buffer.substr(0, cut).c_str());
+  return cut == std::wstring::npos ? std::string() : WideToUtf8(buffer.substr(0, cut).c_str());
 }
 
 namespace {
 bool Exists(const std::string& path) {
   struct _stat64 st;
-  return _wstat64(Wide(path.c_str()).c_str(), &st) == 0;
+  return _wstat64(Utf8ToWide(path.c_str()).c_str(), &st) == 0;
 }
-bool ChangeFolder(const std::string& path) { return _wchdir(Wide(path.c_str()).c_str()) == 0; }
+bool ChangeFolder(const std::string& path) {
+  return _wchdir(Utf8ToWide(path.c_str()).c_str()) == 0;
+}
 }  // namespace
 
 #else
@@ -147,7 +133,7 @@ bool EnterDataFolder(const char* const* files, size_t fileCount, std::string* lo
     if (folder == ".") {
 #ifdef _WIN32
       wchar_t* cwd = _wgetcwd(nullptr, 0);
-      if (cwd) shown = Narrow(cwd);
+      if (cwd) shown = WideToUtf8(cwd);
 #else
       char* cwd = getcwd(nullptr, 0);
       if (cwd) shown = cwd;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/utf16_win.h"
+
 namespace {
 platform::MessageBoxHook g_messageBoxHook = nullptr;
 
@@ -17,27 +19,11 @@ struct StartUp {
   ~StartUp() { timeEndPeriod(1); }
 } g_startUp;
 
-std::wstring Wide(const char* utf8) {
-  if (!utf8) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
-  out.resize(static_cast<size_t>(n - 1));  // the terminator is the string's own
-  return out;
-}
-std::string Narrow(const std::wstring& wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &out[0], n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
 }  // namespace
 
 ATOM platform::RegisterClassUtf8(const WNDCLASSA* wc) {
-  const std::wstring menu = Wide(wc->lpszMenuName), name = Wide(wc->lpszClassName);
+  const std::wstring menu = platform::Utf8ToWide(wc->lpszMenuName),
+                     name = platform::Utf8ToWide(wc->lpszClassName);
   WNDCLASSW w = {};
   w.style = wc->style;
   w.lpfnWndProc = wc->lpfnWndProc;
@@ -55,7 +41,8 @@ ATOM platform::RegisterClassUtf8(const WNDCLASSA* wc) {
 HWND platform::CreateWindowUtf8(DWORD exStyle, const char* className, const char* title,
                                 DWORD style, int x, int y, int width, int height, HWND parent,
                                 HMENU menu, HINSTANCE instance, void* param) {
-  const std::wstring wideClass = Wide(className), wideTitle = Wide(title);
+  const std::wstring wideClass = platform::Utf8ToWide(className),
+                     wideTitle = platform::Utf8ToWide(title);
   return CreateWindowExW(exStyle, wideClass.c_str(), wideTitle.c_str(), style, x, y, width, height,
                          parent, menu, instance ? instance : GetModuleHandleW(nullptr), param);
 }
@@ -66,13 +53,13 @@ const char* platform::LastWindowError() {
   static std::string text;
   const DWORD code = GetLastError();
   wchar_t* message = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
   std::wstring wide = n && message ? std::wstring(message, n) : std::wstring();
   if (message) LocalFree(message);
   while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n')) wide.pop_back();
-  text = wide.empty() ? "error " + std::to_string(code) : Narrow(wide);
+  text = wide.empty() ? "error " + std::to_string(code) : platform::WideToUtf8(wide.c_str());
   return text.c_str();
 }
 
@@ -83,7 +70,8 @@ int platform::MessageBoxUtf8(HWND owner, const char* text, const char* caption, 
   // A null caption means the system's default title; the log line names it as the box shows it.
   std::fprintf(stderr, "[%s] %s\n", caption ? caption : "Error", text ? text : "");
   std::fflush(stderr);
-  const std::wstring wideText = Wide(text), wideCaption = Wide(caption);
+  const std::wstring wideText = platform::Utf8ToWide(text),
+                     wideCaption = platform::Utf8ToWide(caption);
   return MessageBoxW(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
 }
 
