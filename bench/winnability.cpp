@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class Life : public scripted::Player {
     o.seed = seed;
     o.totalFrames = playFrames + 1000;  // room for the menus
     // The corridor's middle line, start to end.
+    // A newcomer's share of shots it fails to see coming, and its nerve, vary by seed.
+    std::mt19937 rng(seed * 7919u);
+    o.missedShots = std::uniform_int_distribution<int>(5, 30)(rng);
+    o.standRange = std::uniform_real_distribution<float>(18000, 26000)(rng);
     o.route = {{200000, 50000},  {200000, 80000},  {280000, 80000}, {280000, 160000},
                {200000, 160000}, {200000, 240000}, {285000, 240000}};
     return o;
