@@ -46,10 +46,12 @@ class Life : public scripted::Player {
     o.seed = seed;
     o.totalFrames = playFrames + 1000;  // room for the menus
     // The corridor's middle line, start to end.
-    // A newcomer's share of shots it fails to see coming, and its nerve, vary by seed.
+    // A newcomer's share of shots it fails to see coming, its nerve and how quick it is on
+    // the trigger vary by seed.
     std::mt19937 rng(seed * 7919u);
-    o.missedShots = std::uniform_int_distribution<int>(5, 30)(rng);
+    o.missedShots = std::uniform_int_distribution<int>(5, 35)(rng);
     o.standRange = std::uniform_real_distribution<float>(18000, 26000)(rng);
+    o.triggerChance = std::uniform_int_distribution<int>(6, 25)(rng);
     o.route = {{200000, 50000},  {200000, 80000},  {280000, 80000}, {280000, 160000},
                {200000, 160000}, {200000, 240000}, {285000, 240000}};
     return o;
