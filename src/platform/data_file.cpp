@@ -121,7 +121,10 @@ std::vector<std::string> DataFolderCandidates() {
   if (!exe.empty()) {
     const char sep = kSeparators[0];
     folders.push_back(exe + sep + "data");
+#ifndef _WIN32
+    // Only Linux installs put the data there; a Windows player's box names none of it.
     folders.push_back(exe + sep + ".." + sep + "share" + sep + "tobrin" + sep + "data");
+#endif
   }
   return folders;
 }

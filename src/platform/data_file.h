@@ -25,8 +25,8 @@ std::FILE* OpenDataFile(const char* path, int64_t maxBytes, DataFileMode mode = 
 std::string ExecutableFolder();
 
 // Where the game looks for its data, in order: the working directory, then
-// the build tree's data/ beside the executable, then an installed
-// ../share/tobrin/data beside it.
+// the data/ beside the executable (the build tree's, or the Windows zip's),
+// then, except on Windows, an installed ../share/tobrin/data beside it.
 std::vector<std::string> DataFolderCandidates();
 
 // Makes the first candidate that holds any of `files` (paths relative to a
