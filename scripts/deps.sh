@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, playing and testing need.
-# Usage: scripts/deps.sh [play|test|windows|bench]
-#   (default: test, a superset of play and windows; bench adds the profiler)
+# Usage: scripts/deps.sh [play|test|windows|package|bench]
+#   (default: test, a superset of play, windows and package; bench adds the profiler)
 set -euo pipefail
 
 want=${1:-test}
@@ -17,9 +17,16 @@ play_pkgs=(
 windows_pkgs=(
   cmake g++-mingw-w64-x86-64-posix googletest zip
 )
-test_pkgs=(
+# The packages (scripts/package.sh): CPack's DEB generator works out the dependencies
+# with dpkg-shlibdeps, and lintian judges the result.
+package_pkgs=(
   "${play_pkgs[@]}"
   "${windows_pkgs[@]}"
+  dpkg-dev lintian
+)
+test_pkgs=(
+  "${package_pkgs[@]}"
+  unzip
   wine wine64 fonts-nanum  # the Windows build's tests; a font with Hangul for its boxes
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -32,6 +39,7 @@ bench_pkgs=("${test_pkgs[@]}" linux-perf)
 case "$want" in
   play) pkgs=("${play_pkgs[@]}") ;;
   windows) pkgs=("${windows_pkgs[@]}") ;;
+  package) pkgs=("${package_pkgs[@]}") ;;
   bench) pkgs=("${bench_pkgs[@]}") ;;
   *) pkgs=("${test_pkgs[@]}") ;;
 esac

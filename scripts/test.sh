@@ -44,10 +44,16 @@ windows_stage() {
   bash scripts/test-windows.sh
 }
 
+# The packages a player installs, built apart in build/package; the .deb is installed
+# on this machine and purged again.
+package_stage() {
+  bash scripts/test-packages.sh
+}
+
 # The release stage comes last, so that ctest's closing summary ends the output.
 stages=()
 [ -f fuzz/CMakeLists.txt ] && stages+=(fuzz)
-stages+=(windows sanitizer release)
+stages+=(windows package sanitizer release)
 
 declare -A pid
 start=$(date +%s)

@@ -2,7 +2,7 @@
 """End-to-end cases of the game: the real binary under its own X server, keys
 from outside, pictures and exit codes checked as a player would see them.
 
-    game_test.py --game BIN --source REPO [--artifacts DIR] CASE...
+    game_test.py --game BIN --source REPO [--artifacts DIR] [--in-place DIR] CASE...
     game_test.py --game BIN --source REPO --screenshot FILE.png
 """
 
@@ -17,8 +17,8 @@ import traceback
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from harness import (GAME_H, GAME_W, TITLE, Game, WorkDir, XServer, check, read_bmp, run,
-                     wait_until)
+from harness import (GAME_H, GAME_W, TITLE, Game, InPlace, WorkDir, XServer, check, read_bmp,
+                     run, wait_until)
 import listen
 import screen
 
@@ -48,7 +48,12 @@ class Session:
             if root:
                 shutil.rmtree(os.path.join(root, name), ignore_errors=True)
         data = os.path.join(opts.source, "data")
-        self.work = WorkDir(opts.source, replace(data) if replace else None, remove)
+        if opts.in_place:
+            check(not replace and not remove, "%s changes the data: not a case to play in place"
+                  % name)
+            self.work = InPlace(opts.in_place, data)
+        else:
+            self.work = WorkDir(opts.source, replace(data) if replace else None, remove)
         self.x = XServer()
         try:
             env = {k: v.format(work=self.work.path) for k, v in (env or {}).items()}
@@ -171,7 +176,8 @@ class Session:
 
 @case()
 def start_and_quit(s):
-    """The window as the player gets it, and Esc on the title ends the program."""
+    """The window as the player gets it, the title screen drawn in it, and Esc on
+    the title ends the program."""
     s.game.find_window()
     info = s.game.window_info()
     check((info["Absolute upper-left X"], info["Absolute upper-left Y"]) == ("0", "0"),
@@ -181,6 +187,7 @@ def start_and_quit(s):
     check(info["Border width"] == "0", "window has a border: %s" % info)
     check(info["Map State"] == "IsViewable", "window not shown: %s" % info)
     check(s.game.window_title() == TITLE, "title is %r" % s.game.window_title())
+    s.title_screen()
     s.game.key("Escape")
     check(s.game.wait_exit() == 0, "exit code %s after Esc" % s.game.proc.returncode)
 
@@ -448,6 +455,8 @@ def main(argv):
     parser.add_argument("--screenshot", help="save a picture of play here instead")
     parser.add_argument("--wine", metavar="PREFIX",
                         help="run the Windows build (--game tobrin.exe) with Wine in this prefix")
+    parser.add_argument("--in-place", metavar="DIR",
+                        help="start the game in DIR as it stands, not in a copy of the data")
     parser.add_argument("cases", nargs="*")
     opts = parser.parse_args(argv)
     opts.game, opts.source = os.path.abspath(opts.game), os.path.abspath(opts.source)

@@ -134,6 +134,21 @@ class WorkDir:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
+class InPlace:
+    """A folder the game is started from as it stands (an unpacked package, an
+    empty folder); what a case reads of the data comes from `data_dir`."""
+
+    def __init__(self, path, data_dir):
+        self.path, self.data_dir = os.path.abspath(path), data_dir
+
+    def read(self, rel):
+        with open(os.path.join(self.data_dir, rel), "rb") as f:
+            return f.read()
+
+    def close(self):
+        pass
+
+
 class Game:
     """The game binary running in a working directory on an X server; with
     `wine`, the Windows build run by Wine."""
