@@ -37,6 +37,9 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 apt_get() {
   DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" </dev/null
 }
@@ -53,7 +56,7 @@ play() {  # GAME FOLDER [game_test options]: the title comes up, Esc ends the ga
 
 echo "== a truncated .deb"
 # The dependencies come from the package lists, which a fresh machine may not have yet.
-compgen -G "/var/lib/apt/lists/*_Packages" >/dev/null || apt_get update -qq
+compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null || apt_get update -qq
 cut="$work/tobrin_${version}_amd64.deb"
 head -c "$(($(stat -c %s "$deb") / 2))" "$deb" >"$cut"
 status=0
@@ -82,6 +85,7 @@ installing=no
 # A folder of the package's stays only while another package has it too.
 left=()
 while IFS= read -r path; do
+  [ "$path" != /. ] || continue
   [ -e "$path" ] || [ -L "$path" ] || continue
   [ -d "$path" ] && [ ! -L "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1 && continue
   left+=("$path")
