@@ -15,7 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "test-packages.sh: installs and purges the package tobrin, so it runs as root" >&2
   exit 1
 fi
-if dpkg-query -W -f='${Status}' tobrin 2>/dev/null | grep -q 'ok installed'; then
+if [[ "$(dpkg-query -W -f='${Status}' tobrin 2>/dev/null)" == *" ok installed" ]]; then
   echo "test-packages.sh: the package tobrin is installed already, and this test would" \
     "purge it; remove it first (apt-get purge tobrin)" >&2
   exit 1
@@ -63,7 +63,7 @@ status=0
 apt_get install "$cut" >"$work/apt.log" 2>&1 || status=$?
 cat "$work/apt.log"
 [ "$status" != 0 ] || fail "apt-get installed a truncated package"
-grep '^E: ' "$work/apt.log" | grep -qF "$cut" || fail "apt-get did not name the truncated package"
+grep -qF "$cut" <<<"$(grep '^E: ' "$work/apt.log")" || fail "apt-get did not name the truncated package"
 ! dpkg-query -W tobrin >/dev/null 2>&1 || fail "the truncated package left tobrin in dpkg's list"
 echo "PASS truncated package refused"
 
@@ -74,8 +74,14 @@ files=$(dpkg-query -L tobrin)
 game=/usr/games/tobrin
 grep -qx "$game" <<<"$files" || fail "the package has no $game"
 for path in /usr/share/tobrin/data/obj-list/demolist.txt /usr/share/applications/tobrin.desktop \
-  /usr/share/icons/hicolor/256x256/apps/tobrin.png /usr/share/doc/tobrin/copyright; do
+  /usr/share/icons/hicolor/256x256/apps/tobrin.png; do
   [ -f "$path" ] || fail "not installed: $path"
+done
+# Checked in the package: a slim machine's dpkg may be told to skip documentation.
+contents=$(dpkg-deb -c "$deb")
+for path in /usr/share/doc/tobrin/copyright /usr/share/doc/tobrin/changelog.gz \
+  /usr/share/man/man6/tobrin.6.gz; do
+  grep -q " \.$path\$" <<<"$contents" || fail "not in the package: $path"
 done
 mkdir "$work/empty"
 play "$game" "$work/empty"
