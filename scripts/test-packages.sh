@@ -47,11 +47,10 @@ fail() {
   echo "FAIL $*" >&2
   exit 1
 }
-play() {  # GAME FOLDER [game_test options]: the title comes up, Esc ends the game with 0
-  local game=$1 folder=$2
-  shift 2
-  python3 tests/e2e/game_test.py --game "$game" --source . --in-place "$folder" "$@" \
-    start_and_quit
+play() {  # GAME FOLDER [CASE [game_test options]]: by default the title comes up, and Esc
+  local game=$1 folder=$2 case=${3:-start_and_quit}  # ends the game with exit code 0
+  shift $(($# < 3 ? $# : 3))
+  python3 tests/e2e/game_test.py --game "$game" --source . --in-place "$folder" "$@" "$case"
 }
 
 echo "== a truncated .deb"
@@ -122,6 +121,12 @@ for text in tobrin.exe Alt+F4 "The game's data was not found" 타이틀 "Esc"; d
 done
 source scripts/wine-prefix.sh
 # Wine now and then faults as it starts a program on a loaded machine: once more first.
-play "$folder/tobrin.exe" "$folder" --wine "$WINEPREFIX" \
-  || { echo "(once more)"; play "$folder/tobrin.exe" "$folder" --wine "$WINEPREFIX"; }
+play_wine() {
+  play "$@" --wine "$WINEPREFIX" || { echo "(once more)"; play "$@" --wine "$WINEPREFIX"; }
+}
+play_wine "$folder/tobrin.exe" "$folder" start_and_quit
+# Without its data folder, the game's box names only the folders a Windows game looks in.
+mkdir "$work/alone"
+cp "$folder/tobrin.exe" "$work/alone/"
+play_wine "$work/alone/tobrin.exe" "$work/alone" data_not_found
 echo "test-packages.sh: every package installed and played"

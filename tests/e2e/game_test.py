@@ -396,6 +396,24 @@ def missing_ground(s):
     check(s.game.wait_exit() == 1, "exit code %s" % s.game.proc.returncode)
 
 
+@case()
+def data_not_found(s):
+    """A game with no data beside it, started in its own folder (--in-place): one
+    box naming every folder this build looks in and no other, then exit code 1.
+    Wine shows Unix folders on its drive Z:."""
+    check(s.opts.in_place, "data_not_found plays a folder without data: give --in-place")
+    here, beside = s.work.path, os.path.dirname(s.opts.game)
+    if s.opts.wine:
+        looked = ["Z:" + here.replace("/", "\\"), "Z:" + beside.replace("/", "\\") + "\\data"]
+    else:
+        looked = [here, beside + "/data", beside + "/../share/tobrin/data"]
+    titles = s.game.dismiss_boxes(1)
+    check(titles == ["Error"], "boxes shown: %r" % titles)
+    line = "[Error] The game's data was not found. Looked in: " + ", ".join(looked)
+    check(line in s.game.stderr().splitlines(), "expected %r, stderr: %r" % (line, s.game.stderr()))
+    check(s.game.wait_exit() == 1, "exit code %s" % s.game.proc.returncode)
+
+
 @case(remove=["menu/ok.bmp"])
 def missing_menu_picture(s):
     """Without the menu picture one box is shown, then the game runs."""
