@@ -47,8 +47,10 @@ fail() {
   echo "FAIL $*" >&2
   exit 1
 }
-play() {  # GAME FOLDER [CASE [game_test options]]: by default the title comes up, and Esc
-  local game=$1 folder=$2 case=${3:-start_and_quit}  # ends the game with exit code 0
+# play GAME FOLDER [CASE [game_test options]]: a case played in FOLDER as it stands; by
+# default start_and_quit (the title comes up, Esc ends the game with exit code 0).
+play() {
+  local game=$1 folder=$2 case=${3:-start_and_quit}
   shift $(($# < 3 ? $# : 3))
   python3 tests/e2e/game_test.py --game "$game" --source . --in-place "$folder" "$@" "$case"
 }
