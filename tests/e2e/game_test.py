@@ -9,6 +9,7 @@ from outside, pictures and exit codes checked as a player would see them.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -448,6 +449,44 @@ def minimised(s):
     s.game.key("p")
     check(s.wait_for(lambda p: not screen.paused_shown(p, paused_bmp), 10),
           "P did not resume play")
+
+
+@case(replace=player_alone)
+def focus_elsewhere(s):
+    """Another program takes the keyboard while D is held and D is let go there: the game
+    pauses, and once P resumes it the tank does not turn on by itself. (Under Wine, where
+    the other program is Notepad in the game's prefix.)"""
+    check(s.opts.wine, "a case for the Windows build: Notepad takes the keyboard")
+    s.title_screen()
+    s.game.key("Return")
+    start = s.play_screen()
+    s.game.keydown("d")
+    turning = s.wait_for(lambda p: screen.scene_change(start, p) > screen.MOVING, 10)
+    check(turning, "the picture hardly changes while D is held")
+    other = subprocess.Popen(["wine", "notepad"], env=s.game.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        check(wait_until(lambda: any(name.endswith("Notepad") for _, name
+                                     in s.x.toplevel_windows()), 20),
+              "Notepad did not open")
+        time.sleep(1.0)
+        s.game.keyup("d")  # typed into Notepad
+        time.sleep(0.5)
+    finally:
+        os.killpg(other.pid, signal.SIGKILL)
+        other.wait()
+    paused_bmp = s.banner_image("paused")
+    picture = s.wait_for(lambda p: screen.paused_shown(p, paused_bmp), 10)
+    check(picture, "the game did not pause when Notepad took the keyboard")
+    s.keep(picture, "paused")
+    # Back to the game as a player comes back: a click on its window.
+    run(["xdotool", "mousemove", "400", "500", "click", "1"], s.x.env)
+    time.sleep(0.5)
+    s.game.key("p")
+    resumed = s.wait_for(lambda p: not screen.paused_shown(p, paused_bmp), 10)
+    check(resumed, "P did not resume play")
+    turned = screen.scene_change(resumed, s.settle("resumed", 1.0))
+    check(turned < screen.STILL, "the tank turns on after D was released elsewhere: %.3f" % turned)
 
 
 @case(remove=["obj/grd/demo-grd.txt"])
