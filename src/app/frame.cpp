@@ -3,11 +3,11 @@
 #include <GL/glu.h>
 
 #include "app/bitmap_font.h"
-#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "common/globals.h"
 #include "app/win_main.h"
 #include "assets/textures.h"
+#include "common/frame_clock.h"
+#include "common/globals.h"
 #include "world/camera.h"
 #include "world/ground.h"
 #include "world/shell.h"
@@ -17,6 +17,7 @@ namespace {
 constexpr double kFieldOfView = 70.0;
 constexpr double kNearPlane = 100.0;
 constexpr float kTextDepth = -210.0f;
+constexpr float kPausedWidth = 256.0f, kPausedHeight = 128.0f;
 
 // The drawing size never changes, so each handler works its ratio out once.
 struct CachedAspect {
@@ -133,7 +134,7 @@ void GameApp::DrawVictory() {
 }
 
 void GameApp::DrawFrameRate() {
-  TickFrameClock(g_frameClock, timeGetTime());
+  playPause.Tick(g_frameClock, timeGetTime());
 
   glPushMatrix();
   glTranslatef(0.0f, 0.0f, kTextDepth);
@@ -193,4 +194,42 @@ void GameApp::DrawMenu() {
   glVertex3f(-2500.0f, 2000.0f, -10000.0f);
   glEnd();
   glPopMatrix();
+}
+
+void GameApp::DrawPauseNotice() {
+  if (!playPause.paused || onDraw != &GameApp::DrawPlay || pausedBanner == 0) return;
+  // A pass of its own over the finished frame: every state it touches is put back.
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, g_width, g_height, 0.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glCallList(pausedBanner);
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  // The picture at its own size, centred, a little above the tank.
+  const float left = (static_cast<float>(g_width) - kPausedWidth) / 2.0f;
+  const float top = static_cast<float>(g_height) / 2.0f - kPausedHeight - 40.0f;
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(left, top);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(left + kPausedWidth, top);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(left + kPausedWidth, top + kPausedHeight);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(left, top + kPausedHeight);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
 }

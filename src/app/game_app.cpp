@@ -1,10 +1,11 @@
 #include "app/game_app.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "app/bitmap_font.h"
-#include "common/globals.h"
 #include "assets/textures.h"
+#include "common/globals.h"
 #include "world/camera.h"
 #include "world/ground.h"
 #include "world/object_list.h"
@@ -18,6 +19,7 @@ const char kTitleGround[] = "obj/grd/demo-grd.txt";
 const char kPlayGround[] = "obj/grd/grd1.txt";
 const char kGameOverBanner[] = "menu/gameover.bmp";
 const char kVictoryBanner[] = "menu/victory.bmp";
+const char kPausedBanner[] = "menu/paused.bmp";
 constexpr int kFontHeight = 20;
 constexpr int kDisplayOnly = 2;
 constexpr int kDestroyed = 1;
@@ -25,6 +27,7 @@ constexpr int kTitleView = 3;
 constexpr int kChaseView = 1;
 constexpr int kGameOverView = 4;
 constexpr int kVictoryView = 4;  // the same orbit round the player's tank
+constexpr uint32_t kPauseKey = 'P';
 
 struct KeyCommand {
   uint32_t key;
@@ -101,13 +104,17 @@ void GameApp::RequireObjects(WorldObject* objects, const char* path) {
 
 WorldObject* GameApp::LoadObjectList(const char* path) { return ReadObjectList(path); }
 
-void GameApp::DrawFrame() { (this->*onDraw)(); }
+void GameApp::DrawFrame() {
+  (this->*onDraw)();
+  DrawPauseNotice();
+}
 void GameApp::KeyDown(uint32_t key) { (this->*onKeyDown)(key); }
 void GameApp::KeyUp(uint32_t key) { (this->*onKeyUp)(key); }
 
 void GameApp::StartPlay() {
   // Nothing refers to the last play scene once this one replaces it.
   FreePlayScene();
+  playPause.Resume(timeGetTime());
   shellList = new ShellList;
   playGround = new Ground;
   playGround->Load(kPlayGround);
@@ -190,6 +197,7 @@ void GameApp::LoadBanners() {
   };
   gameOverBanner = load(kGameOverBanner);
   victoryBanner = load(kVictoryBanner);
+  pausedBanner = load(kPausedBanner);
 }
 
 void GameApp::ToggleMenu() { menuSelection = menuSelection == 1 ? 0 : 1; }
@@ -216,12 +224,19 @@ void GameApp::GameOverKeyDown(uint32_t key) { MenuKeyDown(key); }
 void GameApp::VictoryKeyDown(uint32_t key) { MenuKeyDown(key); }
 
 void GameApp::PlayKeyDown(uint32_t key) {
+  if (key == kPauseKey) {
+    TogglePause();
+    return;
+  }
   if (key == VK_ESCAPE) {
+    playPause.Resume(timeGetTime());
     InstallTitleMode(0);
     camera->SetTarget(titleObjects);
     camera->viewMode = kTitleView;
     return;
   }
+  // A paused world takes no orders; releases still reach it.
+  if (playPause.paused) return;
   const int command = CommandFor(kPlayKeyDown, key);
   if (command != CmdNone && playObjects) playObjects->Enqueue(command);
 }
@@ -232,3 +247,23 @@ void GameApp::PlayKeyUp(uint32_t key) {
 }
 
 void GameApp::IgnoreKey(uint32_t) {}
+
+void GameApp::LoseFocus() {
+  if (onDraw != &GameApp::DrawPlay || playPause.paused) return;
+  TogglePause();
+}
+
+void GameApp::TogglePause() {
+  const uint32_t now = timeGetTime();
+  if (playPause.paused) {
+    playPause.Resume(now);
+    return;
+  }
+  playPause.Pause(now);
+  ReleaseHeldCommands();
+}
+
+void GameApp::ReleaseHeldCommands() {
+  if (!playObjects) return;
+  for (int command : {CmdStopMove, CmdStopTurn, CmdStopTurret}) playObjects->Enqueue(command);
+}

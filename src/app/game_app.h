@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/frame_clock.h"
 #include "world/mover.h"
 
 class TextureLoader;
@@ -42,6 +43,14 @@ class GameApp : public Mover {
   void PlayKeyDown(uint32_t key);
   void PlayKeyUp(uint32_t key);
   void IgnoreKey(uint32_t key);
+  // The window lost the keyboard or was minimised: play pauses.
+  void LoseFocus();
+  // P in play: pauses, or resumes where it stood.
+  void TogglePause();
+  // Stops what the player's tank does while a key is held: driving, turning, the turret.
+  void ReleaseHeldCommands();
+  // "일시 정지 / PAUSED" over the frozen scene, in a pass after the frame; nothing otherwise.
+  void DrawPauseNotice();
 
   // Returns the head of a new object list, or null when the file holds no tank.
   WorldObject* LoadObjectList(const char* path);
@@ -77,4 +86,6 @@ class GameApp : public Mover {
   WorldObject* titleObjects = nullptr;
   unsigned int gameOverBanner = 0;
   unsigned int victoryBanner = 0;
+  unsigned int pausedBanner = 0;
+  PauseClock playPause;
 };

@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "common/frame_clock.h"
 #include "app/game_app.h"
+#include "common/frame_clock.h"
 #include "common/globals.h"
 #include "platform/data_file.h"
 #include "sound/sound_bank.h"
@@ -27,6 +27,19 @@ const char* const kDataFiles[] = {
     "menu/ok.bmp",           "pic/cloud.bmp",         "pic/g1.bmp",           "wave/turret.wav",
     "wave/explode.wav",
 };
+
+// Keys pressed in this window and not yet released; when the keyboard goes elsewhere their
+// releases go there too, so the window lets them go itself.
+bool g_keyHeld[256] = {};
+bool g_minimized = false;
+
+void ReleaseHeldKeys() {
+  for (uint32_t key = 0; key < 256; ++key) {
+    if (!g_keyHeld[key]) continue;
+    g_keyHeld[key] = false;
+    if (g_app) g_app->KeyUp(key);
+  }
+}
 
 void ReportFailure(const std::string& text) {
   MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONHAND);
@@ -94,7 +107,8 @@ int RunMessageLoop() {
     DispatchMessageA(&msg);
     // A waiting message always wins over the next frame.
     MSG waiting;
-    while (g_idleHandler) {
+    // A minimised window draws nothing and waits for its messages.
+    while (g_idleHandler && !g_minimized) {
       if (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) break;
       g_idleHandler();
     }
@@ -137,6 +151,11 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
 
     case WM_SIZE:
+      g_minimized = wParam == SIZE_MINIMIZED;
+      if (g_minimized) {
+        ReleaseHeldKeys();
+        if (g_app) g_app->LoseFocus();
+      }
       if (!g_hRC) break;
       SetupGLState();
       return 0;
@@ -149,11 +168,18 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 
     case WM_KEYDOWN:
+      if (wParam < 256) g_keyHeld[wParam] = true;
       if (g_app) g_app->KeyDown(static_cast<uint32_t>(wParam));
       break;
 
     case WM_KEYUP:
+      if (wParam < 256) g_keyHeld[wParam] = false;
       if (g_app) g_app->KeyUp(static_cast<uint32_t>(wParam));
+      break;
+
+    case WM_KILLFOCUS:
+      ReleaseHeldKeys();
+      if (g_app) g_app->LoseFocus();
       break;
 
     case WM_QUERYNEWPALETTE:

@@ -29,3 +29,30 @@ inline void TickFrameClock(FrameClock& clock, uint32_t now) {
   // Two ticks in one millisecond give an infinite rate, printed as such.
   clock.framesPerSecond = 1000.0f / static_cast<float>(real);
 }
+
+// Play's pause: while it stands, the world's clock stands too, and on resuming it goes on from
+// where it stood, so every timer (reloads, shells, explosions) is shifted by the time paused.
+struct PauseClock {
+  bool paused = false;
+  uint32_t since = 0;     // the real time the pause began
+  uint32_t total = 0;     // real time paused so far, left out of the world's clock
+  uint32_t lastReal = 0;  // the last frame's real time, for the rate shown
+
+  uint32_t WorldTime(uint32_t real) const { return (paused ? since : real) - total; }
+  void Pause(uint32_t real) {
+    if (paused) return;
+    paused = true;
+    since = real;
+  }
+  void Resume(uint32_t real) {
+    if (!paused) return;
+    paused = false;
+    total += real - since;
+  }
+  // The frame clock's tick with the world's time; the rate still shows the real frames.
+  void Tick(FrameClock& clock, uint32_t real) {
+    TickFrameClock(clock, WorldTime(real));
+    if (paused) clock.framesPerSecond = 1000.0f / static_cast<float>(real - lastReal);
+    lastReal = real;
+  }
+};

@@ -47,6 +47,7 @@ struct WindowRec {
   bool visible = false;
   bool invalid = false;  // needs a paint message
   bool destroying = false;
+  bool minimized = false;  // told so with a size message, until told it is back
 };
 
 struct GLContextRec {

@@ -35,6 +35,12 @@ void PostKey(const SDL_KeyboardEvent& key) {
   Post(hwnd, msg, vk, static_cast<LPARAM>(bits));
 }
 
+LPARAM SizeParam(SDL_Window* window) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  return static_cast<LPARAM>((static_cast<uint32_t>(height) << 16) | (width & 0xFFFF));
+}
+
 void Translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
@@ -48,6 +54,17 @@ void Translate(const SDL_Event& e) {
         Post(hwnd, WM_CLOSE, 0, 0);
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         hwnd->invalid = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        Post(hwnd, WM_KILLFOCUS, 0, 0);
+      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                 e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        // Unmapping is what minimising does to a window without a window manager.
+        if (!hwnd->minimized) Post(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        hwnd->minimized = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                 e.window.event == SDL_WINDOWEVENT_SHOWN) {
+        if (hwnd->minimized) Post(hwnd, WM_SIZE, SIZE_RESTORED, SizeParam(hwnd->sdl));
+        hwnd->minimized = false;
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         uint32_t size = (static_cast<uint32_t>(e.window.data2) << 16) | (e.window.data1 & 0xFFFF);
         Post(hwnd, WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>(size));

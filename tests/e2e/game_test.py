@@ -9,6 +9,7 @@ from outside, pictures and exit codes checked as a player would see them.
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -383,6 +384,116 @@ def victory(s):
     check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
     s.game.key("Escape", "Escape")
     check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
+
+
+def process_seconds(pid):
+    """CPU time a process has used so far, in seconds."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def drive_until_moving(s, since):
+    s.game.keydown("Up")
+    moved = s.wait_for(lambda p: screen.scene_change(since, p) > screen.MOVING, 10)
+    check(moved, "the picture hardly changes while Up is held")
+    return moved
+
+
+@case(replace=player_alone)
+def pause(s):
+    """P while driving freezes the scene under the paused notice, and lets go of Up: after
+    P again the tank stands until Up is pressed anew, and then drives."""
+    s.title_screen()
+    s.game.key("Return")
+    start = s.play_screen()
+    paused_bmp = s.banner_image("paused")
+    check(not screen.paused_shown(start, paused_bmp), "the paused notice before pausing")
+    drive_until_moving(s, start)
+    s.game.key("p")
+    s.game.keyup("Up")  # released while paused: the release is not what stops the tank
+    first = s.wait_still(10)
+    check(first, "the scene keeps changing after P")
+    check(screen.paused_shown(first, paused_bmp), "no paused notice after P")
+    second = s.settle("paused", 1.0)
+    frozen = screen.scene_change(first, second)
+    check(frozen == 0, "the paused scene changed by %.4f in a second" % frozen)
+    s.game.key("p")
+    resumed = s.wait_for(lambda p: not screen.paused_shown(p, paused_bmp), 10)
+    check(resumed, "the paused notice stays after P again")
+    standing = screen.scene_change(resumed, s.settle("resumed", 1.0))
+    check(standing < screen.STILL, "the tank drives on by itself after the pause: %.3f" % standing)
+    try:
+        s.keep(drive_until_moving(s, resumed), "driving-again")
+    finally:
+        s.game.keyup("Up")
+
+
+@case(replace=player_alone)
+def minimised(s):
+    """A minimised game draws nothing (it hardly uses the processor) and pauses: shown
+    again, it waits under the paused notice for P."""
+    s.title_screen()
+    s.game.key("Return")
+    s.play_screen()
+    pid = s.game.proc.pid
+    before = process_seconds(pid)
+    time.sleep(1.0)
+    drawing = process_seconds(pid) - before
+    run(["xdotool", "windowunmap", s.game.window], s.x.env)
+    time.sleep(0.5)
+    before = process_seconds(pid)
+    time.sleep(2.0)
+    hidden = process_seconds(pid) - before
+    print("processor time: %.2f s in a second drawing, %.2f s in two seconds minimised"
+          % (drawing, hidden))
+    check(hidden < 0.1, "the minimised game used %.2f s of processor time in 2 s" % hidden)
+    run(["xdotool", "windowmap", s.game.window], s.x.env)
+    paused_bmp = s.banner_image("paused")
+    picture = s.wait_for(lambda p: screen.paused_shown(p, paused_bmp), 10)
+    check(picture, "no paused notice after the window came back")
+    s.keep(picture, "shown-again")
+    s.game.key("p")
+    check(s.wait_for(lambda p: not screen.paused_shown(p, paused_bmp), 10),
+          "P did not resume play")
+
+
+@case(replace=player_alone)
+def focus_elsewhere(s):
+    """Another program takes the keyboard while D is held and D is let go there: the game
+    pauses, and once P resumes it the tank does not turn on by itself. (Under Wine, where
+    the other program is Notepad in the game's prefix.)"""
+    check(s.opts.wine, "a case for the Windows build: Notepad takes the keyboard")
+    s.title_screen()
+    s.game.key("Return")
+    start = s.play_screen()
+    s.game.keydown("d")
+    turning = s.wait_for(lambda p: screen.scene_change(start, p) > screen.MOVING, 10)
+    check(turning, "the picture hardly changes while D is held")
+    other = subprocess.Popen(["wine", "notepad"], env=s.game.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        check(wait_until(lambda: any(name.endswith("Notepad") for _, name
+                                     in s.x.toplevel_windows()), 20),
+              "Notepad did not open")
+        time.sleep(1.0)
+        s.game.keyup("d")  # typed into Notepad
+        time.sleep(0.5)
+    finally:
+        os.killpg(other.pid, signal.SIGKILL)
+        other.wait()
+    paused_bmp = s.banner_image("paused")
+    picture = s.wait_for(lambda p: screen.paused_shown(p, paused_bmp), 10)
+    check(picture, "the game did not pause when Notepad took the keyboard")
+    s.keep(picture, "paused")
+    # Back to the game as a player comes back: a click on its window.
+    run(["xdotool", "mousemove", "400", "500", "click", "1"], s.x.env)
+    time.sleep(0.5)
+    s.game.key("p")
+    resumed = s.wait_for(lambda p: not screen.paused_shown(p, paused_bmp), 10)
+    check(resumed, "P did not resume play")
+    turned = screen.scene_change(resumed, s.settle("resumed", 1.0))
+    check(turned < screen.STILL, "the tank turns on after D was released elsewhere: %.3f" % turned)
 
 
 @case(remove=["obj/grd/demo-grd.txt"])

@@ -38,6 +38,16 @@ def banner_shown(picture, banner_bmp):
     return correlation(region, banner_bmp.crop(*BANNER_BAR).grid(*MENU_GRID)) > 0.8
 
 
+# The paused notice: its whole picture at its own size, centred above the tank.
+PAUSED_BOX = (272, 132, 256, 128)
+
+
+def paused_shown(picture, paused_bmp):
+    """True when the paused notice is seen over the scene."""
+    region = picture.crop(*PAUSED_BOX).grid(*MENU_GRID)
+    return correlation(region, paused_bmp.grid(*MENU_GRID)) > 0.8
+
+
 # The heads-up lines (label, frame rate, hit points), with room above the
 # baselines for the glyphs.
 FRAME_LABEL_BOX = (24, 34, 160, 28)

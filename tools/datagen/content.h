@@ -35,6 +35,7 @@ Image PaintMenu();
 // The pictures above the menu after a game over and after a victory.
 Image PaintGameOverBanner();
 Image PaintVictoryBanner();
+Image PaintPausedBanner();
 
 // 16-bit PCM, mono.
 struct Sound {

@@ -220,6 +220,10 @@ Image PaintGameOverBanner() {
   return PaintBanner("게임 끝", "GAME OVER", {236, 120, 96}, {24, 12, 10});
 }
 
+Image PaintPausedBanner() {
+  return PaintBanner("일시 정지", "PAUSED", {176, 208, 255}, {12, 16, 28});
+}
+
 Image PaintVictoryBanner() { return PaintBanner("승리", "VICTORY", {255, 244, 176}, {24, 20, 12}); }
 
 }  // namespace datagen
