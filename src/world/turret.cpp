@@ -115,6 +115,13 @@ void Turret::WreckFrame(float distance) {
   DrawTurretModel({position.x, position.y + kWreckRise, position.z});
 }
 
+void Turret::HaltCommands() {
+  ClearQueue();
+  moveCommand = CmdStopMove;
+  turnCommand = CmdStopTurn;
+  pitchCommand = CmdStopPitch;
+}
+
 bool Turret::TakeHit(Vector3 point) {
   if (Distance3D(point, position) < kHitRadius) {
     --hitPoints;

@@ -25,6 +25,9 @@ class Turret : public Mover {
   virtual void FreeModels();
   virtual void ActiveFrame(float distance);
   virtual void WreckFrame(float distance);
+  // Beyond the slots above: drops the queued commands and stops every held one, so that
+  // keys pressed before a mode that ignores their release hold nothing on.
+  virtual void HaltCommands();
 
   bool TakeHit(Vector3 point);
   // The first object's reference point into target, and its planar distance from here.
