@@ -156,6 +156,8 @@ void GameApp::InstallPlayMode() {
 }
 
 void GameApp::InstallGameOverMode() {
+  // The menu ignores key releases: what the player held is stopped here instead.
+  if (playObjects) playObjects->HaltCommands();
   onDraw = &GameApp::DrawGameOver;
   menuSelection = 1;
   onKeyDown = &GameApp::GameOverKeyDown;
@@ -165,6 +167,8 @@ void GameApp::InstallGameOverMode() {
 }
 
 void GameApp::InstallVictoryMode() {
+  // The tank stays live under the banner: it must not drive on with a key held at the win.
+  if (playObjects) playObjects->HaltCommands();
   onDraw = &GameApp::DrawVictory;
   menuSelection = 1;
   onKeyDown = &GameApp::VictoryKeyDown;

@@ -25,12 +25,15 @@ Mover::Mover()
 
 // Commands still queued are released: no mover holding them is destroyed in play,
 // but tests and a closing game should not leak them.
-Mover::~Mover() {
+Mover::~Mover() { ClearQueue(); }
+
+void Mover::ClearQueue() {
   while (queueHead) {
     CommandNode* next = queueHead->next;
     delete queueHead;
     queueHead = next;
   }
+  queueTail = nullptr;
 }
 
 void Mover::Enqueue(int code) {

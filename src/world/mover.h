@@ -44,6 +44,8 @@ class Mover {
 
   void Enqueue(int code);
   int Dequeue();
+  // Drops every queued command.
+  void ClearQueue();
   void ApplyCommand(int code);
   void Steer();
   void Move();

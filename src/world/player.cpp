@@ -47,7 +47,7 @@ void Tank::HandleCommand(int code) {
 void Tank::FireTankGun() {
   lastShotTry = g_frameClock.currentTime;
   // A shot asked for while the gun reloads is dropped, not kept for later.
-  if (!(nextShotTime < lastShotTry)) return;
+  if (!Reloaded(lastShotTry)) return;
   nextShotTime = lastShotTry + static_cast<uint32_t>(reloadTime);
   shotAngles.pitch = barrelPitch;
   shotAngles.heading = GunHeading();

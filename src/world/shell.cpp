@@ -60,6 +60,7 @@ void Shell::Launch(Vector3 muzzle, AngleTriple angles) {
   heading = angles.heading;
   position = muzzle;
   startTime = g_frameClock.currentTime;
+  // The clock's end of the flight, kept for reference: the flight ends by `flown`.
   endTime = g_frameClock.currentTime + static_cast<uint32_t>(flightTime);
   flown = 0;
 }
@@ -80,9 +81,9 @@ void Shell::Fly() {
     left -= piece;
     FlightStep(piece);
   } while (left > 0 && phase == kFlying);
-  // The flight's end, after the frame's whole flight; also in the frame that exploded,
-  // whose end time is then the explosion's.
-  if (After(g_frameClock.currentTime, endTime)) phase = kSpent;
+  // The flight's end, after the frame's whole flight, by the shell's own time in the air
+  // like its arming: frames held to the longest motion still carry it its full range.
+  if (phase == kFlying && flown > static_cast<uint32_t>(flightTime)) phase = kSpent;
   // Drawn even when this step ended the flight.
   glPushMatrix();
   glTranslatef(position.x, position.y, position.z);

@@ -32,7 +32,7 @@ class Shell : public Mover {
   Ground* ground = nullptr;
   uint32_t startTime = 0;
   uint32_t endTime = 0;
-  // Motion time in the air so far: what arming goes by.
+  // Motion time in the air so far: what arming and the flight's end go by.
   uint32_t flown = 0;
   int explosionTime = 3000;
   int flightTime = 10000;

@@ -83,6 +83,11 @@ void Tank::StartTank(int startHitPoints, int startReloadTime, int startTurretTur
 
 void Tank::GetAngles(AngleTriple& out) { out = {baseYaw, pitch, GunHeading()}; }
 
+void Tank::HaltCommands() {
+  Turret::HaltCommands();
+  turretCommand = CmdStopTurret;
+}
+
 int Tank::GunHeading() const { return (heading + turretHeading) % unitsPerTurn; }
 
 void Tank::GunAimLine(Vector3 p) { AimLine(p, kGunAimLineLength, GunHeading(), barrelPitch); }

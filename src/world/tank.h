@@ -15,6 +15,7 @@ class Tank : public Turret {
   virtual bool IsObstructed();
   virtual void TankActiveFrame();
   virtual void TankWreckFrame();
+  void HaltCommands() override;
 
   // Control routines, indexed by controlMode.
   void EnemyFrame();

@@ -115,6 +115,13 @@ void Turret::WreckFrame(float distance) {
   DrawTurretModel({position.x, position.y + kWreckRise, position.z});
 }
 
+void Turret::HaltCommands() {
+  ClearQueue();
+  moveCommand = CmdStopMove;
+  turnCommand = CmdStopTurn;
+  pitchCommand = CmdStopPitch;
+}
+
 bool Turret::TakeHit(Vector3 point) {
   if (Distance3D(point, position) < kHitRadius) {
     --hitPoints;
@@ -179,11 +186,18 @@ void Turret::AimLine(Vector3 from, float length, int h, int a) {
 
 void Turret::FireAttempt(Vector3 start, AngleTriple angles) {
   lastShotTry = g_frameClock.currentTime;
-  if (nextShotTime < lastShotTry) {
+  if (Reloaded(lastShotTry)) {
     nextShotTime = lastShotTry + static_cast<uint32_t>(reloadTime);
     // A scene without a shell list (the title) has nothing to launch into.
     if (shells) shells->Fire(start, angles);
   }
+}
+
+bool Turret::Reloaded(uint32_t now) const {
+  // The time since the shot by unsigned difference, so the clock's wrap does no harm; read
+  // this way a fresh gun's 0, or a gun silent for weeks, is reloaded at any clock value.
+  const uint32_t reload = static_cast<uint32_t>(reloadTime);
+  return now - (nextShotTime - reload) > reload;
 }
 
 void Turret::DrawTurretStrip(int i) const {

@@ -25,6 +25,9 @@ class Turret : public Mover {
   virtual void FreeModels();
   virtual void ActiveFrame(float distance);
   virtual void WreckFrame(float distance);
+  // Beyond the slots above: drops the queued commands and stops every held one, so that
+  // keys pressed before a mode that ignores their release hold nothing on.
+  virtual void HaltCommands();
 
   bool TakeHit(Vector3 point);
   // The first object's reference point into target, and its planar distance from here.
@@ -35,6 +38,9 @@ class Turret : public Mover {
   void MoveTurret(float distance);
   void AimLine(Vector3 from, float length, int heading, int elevation);
   void FireAttempt(Vector3 start, AngleTriple angles);
+  // Whether more than reloadTime has passed at `now` since the last shot (nextShotTime less
+  // reloadTime; a fresh gun's 0 reads as a shot long ago).
+  bool Reloaded(uint32_t now) const;
   // The turret body and barrel at p, with the turret's own heading and pitch.
   void DrawTurretModel(Vector3 p);
   // Reads a vertex file, an order file and the element files of strips 0 and 1.

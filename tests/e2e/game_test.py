@@ -495,6 +495,52 @@ def focus_elsewhere(s):
     turned = screen.scene_change(resumed, s.settle("resumed", 1.0))
     check(turned < screen.STILL, "the tank turns on after D was released elsewhere: %.3f" % turned)
 
+# The victory screen's camera circles the tank once in 14.4 s of frames (a tenth of an
+# angle unit a millisecond), so a tank that stands still is seen as it was one turn later.
+ORBIT_SECONDS = 14.4
+
+
+@case(replace=one_tank_ahead)
+def victory_stops_the_tank(s):
+    """Up held from the start of play drives the tank up to the last enemy, where it stops
+    and fires; Up still held at the victory and released on the victory screen, the tank
+    stands: one turn of the camera later the picture is again the one after the release.
+    A tank that drove on would have the world round it changed by then."""
+    s.title_screen()
+    s.game.key("Return")
+    s.play_screen()
+
+    def won():
+        s.game.key("space")
+        picture = s.game.shot()
+        return picture if s.menu_state(picture) is not None else None
+
+    s.game.keydown("Up")
+    try:
+        check(wait_until(won, 40, interval=0.5), "no victory within 40 s of firing")
+    finally:
+        s.game.keyup("Up")
+    released = time.monotonic()
+    first = s.keep(s.game.shot(), "released")
+    # Pictures back to back around one turn, each stamped with the middle of its taking;
+    # the turn may come a little late when frames are slow.
+    time.sleep(max(0.0, released + ORBIT_SECONDS - 1.0 - time.monotonic()))
+    around = []
+    while time.monotonic() < released + ORBIT_SECONDS + 1.5:
+        taken = time.monotonic()
+        picture = s.game.shot()
+        around.append(((taken + time.monotonic()) / 2 - released, picture))
+    check(s.menu_state(around[-1][1]) == 1, "the victory screen is gone")
+    changes = [(screen.scene_change(first, picture), t, picture) for t, picture in around]
+    change, at, picture = min(changes, key=lambda c: c[0])
+    s.keep(picture, "one-turn-later")
+    print("closest to the picture after the release: %.3f of the scene changed, %.2f s later"
+          " (%d pictures)" % (change, at, len(around)))
+    # Standing, a picture a frame or two off the turn differs by under 0.1; driven on,
+    # the closest differs by about 0.4.
+    check(change < 0.2, "one turn later %.3f of the scene is changed: the tank moved on the"
+          " victory screen" % change)
+
 
 @case(remove=["obj/grd/demo-grd.txt"])
 def missing_ground(s):

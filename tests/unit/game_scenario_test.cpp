@@ -26,6 +26,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/win.h"
 #include "support/message_boxes.h"
 #include "world/shell.h"
+#include "world/tank.h"
 #include "world/turret.h"
 
 namespace {
@@ -126,6 +127,73 @@ TEST(GameScenarioTest, TwoTurretsDestroyThePlayerAndEnterStartsAFreshPlay) {
   EXPECT_EQ(app.playObjects->state, 0);
   g_app = nullptr;
   platform::SetClockHook(nullptr);
+}
+
+// Keys held when play ends: the menu ignores their release, so entering the victory or the
+// game-over mode stops what they held, and a key pressed in play's last frame is dropped.
+// The victory's live tank would drive on under the banner; the wreck of a game over holds
+// nothing either.
+TEST(GameScenarioTest, KeysHeldWhenPlayEndsMoveNothingOnTheMenuAfterIt) {
+  if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
+  struct Case {
+    const char* what;
+    bool won;
+  } cases[] = {{"victory", true}, {"game over", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_boxes::Scope boxes;
+    world_setup::WorkingDir dir(world_setup::GameDir());
+    ASSERT_TRUE(dir.ok());
+    g_now = 100000;
+    platform::SetClockHook(Now);
+    g_frameClock.previousTime = g_now;
+    GameApp app;
+    g_app = &app;
+    Press(VK_RETURN);
+    ASSERT_TRUE(app.onDraw == &GameApp::DrawPlay);
+    Tank* player = static_cast<Tank*>(app.playObjects);
+    ASSERT_NE(player, nullptr);
+    auto frames = [&app](int n) {
+      for (int i = 0; i < n; ++i) {
+        g_now += 20;
+        app.DrawFrame();
+      }
+    };
+    const UINT held[] = {'W', 'D', 'E'};  // forward, hull right, turret right
+    for (UINT key : held) WindowProc(g_hWnd, WM_KEYDOWN, key, 0);
+    frames(25);
+    ASSERT_GT(player->position.z, 50000.0f + 1000.0f) << "the tank drove in play";
+    ASSERT_NE(player->heading, 0);
+    ASSERT_NE(player->turretHeading, 0);
+    WindowProc(g_hWnd, WM_KEYDOWN, 'X', 0);  // still queued when play ends
+
+    if (c.won) {
+      for (WorldObject* o = player->next; o; o = o->next) {
+        o->hitPoints = 0;
+        o->state = 1;
+      }
+    } else {
+      player->hitPoints = 0;
+      player->state = 1;
+    }
+    const Vector3 at = player->position;
+    const int heading = player->heading, turretHeading = player->turretHeading;
+    frames(1);
+    ASSERT_TRUE(app.onDraw == (c.won ? &GameApp::DrawVictory : &GameApp::DrawGameOver));
+    EXPECT_EQ(player->moveCommand, CmdStopMove);
+    EXPECT_EQ(player->turnCommand, CmdStopTurn);
+    EXPECT_EQ(player->turretCommand, CmdStopTurret);
+    EXPECT_EQ(player->queueHead, nullptr);
+    for (UINT key : held) WindowProc(g_hWnd, WM_KEYUP, key, 0);  // ignored by the menu
+    WindowProc(g_hWnd, WM_KEYUP, 'X', 0);
+    frames(100);
+    EXPECT_FLOAT_EQ(player->position.x, at.x);
+    EXPECT_FLOAT_EQ(player->position.z, at.z);
+    EXPECT_EQ(player->heading, heading);
+    EXPECT_EQ(player->turretHeading, turretHeading);
+    g_app = nullptr;
+    platform::SetClockHook(nullptr);
+  }
 }
 
 // Esc and start again, a hundred times, on the real data: a new play scene frees

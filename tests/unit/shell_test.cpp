@@ -3,9 +3,11 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "common/frame_clock.h"
 #include "fixtures/world/world_setup.h"
 #include "world/turret.h"
 
@@ -133,22 +135,26 @@ TEST_F(ShellTest, NothingIsHitUntilTheShellHasStrictlyFlownTheArmingDelayTheFire
   }
 }
 
-// The clock's 32-bit wrap: a shell fired just before it is neither gone nor armed at once.
+// The clock's 32-bit wrap: a shell fired just before it is neither gone nor armed at once,
+// and flies its full flight time across it.
 TEST_F(ShellTest, TheClockWrapNeitherEndsNorArmsAShell) {
   Target firer({0.0f, 0.0f, 0.0f});
   const Vector3 muzzle = {0.0f, firer.turret.position.y + 1500.0f, 0.0f};
-  // Fired 64 ms before the wrap: its end time and arming time both lie beyond it.
+  // Fired 64 ms before the wrap.
   Shell s = Launched(muzzle, {0, 40, 0}, 0xFFFFFFC0u, &firer.turret);
-  SetClock(0xFFFFFFD4u, 20);
-  s.Step();
-  EXPECT_EQ(s.phase, 0);
-  EXPECT_EQ(firer.turret.hitPoints, 5);
-  SetClock(0xFFFFFFC0u + 10000u, 20);
-  s.Step();
-  EXPECT_EQ(s.phase, 0);
-  SetClock(0xFFFFFFC0u + 10001u, 20);
-  s.Step();
-  EXPECT_EQ(s.phase, 1) << "the flight still ends 10000 ms after the shot";
+  uint32_t now = 0xFFFFFFC0u;
+  int frames = 0;
+  while (s.phase == 0 && frames < 1000) {
+    now += 20;
+    SetClock(now, 20);
+    s.Step();
+    ++frames;
+    if (frames == 1) {
+      EXPECT_EQ(firer.turret.hitPoints, 5) << "armed at once";
+    }
+  }
+  EXPECT_EQ(s.phase, 1);
+  EXPECT_EQ(frames, 501) << "the flight still ends after 10000 ms in the air";
 }
 
 TEST_F(ShellTest, ASteppingOntoThePlaneAndOffItAgainIsNoCrossing) {
@@ -207,7 +213,8 @@ TEST_F(ShellTest, AGroundHitExplodesAndSkipsTheObjectsOfThatStep) {
   EXPECT_EQ(PlayedSounds(), std::vector<int>{2});
 }
 
-// Both ends are strict: still going at the exact end time, gone one millisecond later.
+// Both ends are strict: still going at the exact end, gone one millisecond later. The
+// explosion goes by the clock, the flight by its own time in the air.
 TEST_F(ShellTest, FlightAndExplosionEndStrictlyAfterTheirTimesAndStayInTheList) {
   ShellList list;
   list.SetWorld(nullptr, nullptr);
@@ -220,43 +227,88 @@ TEST_F(ShellTest, FlightAndExplosionEndStrictlyAfterTheirTimesAndStayInTheList) 
   PlayedSounds().clear();
 
   struct Case {
-    uint32_t now;
+    uint32_t until, frame;  // frames of this length up to this time
     int flyingPhase, explodingPhase;
-  } cases[] = {{4000, 0, 2}, {4001, 0, 1}, {11000, 0, 1}, {11001, 1, 1}, {20000, 1, 1}};
+  } cases[] = {{4000, 20, 0, 2}, {4001, 1, 0, 1},  {10981, 20, 0, 1},
+               {11000, 1, 0, 1}, {11001, 1, 1, 1}, {20001, 100, 1, 1}};
+  uint32_t now = 1000;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.now);
-    SetClock(c.now, 20);
-    list.Update();
+    SCOPED_TRACE(c.until);
+    while (now < c.until) {
+      now += c.frame;
+      SetClock(now, c.frame);
+      list.Update();
+    }
     EXPECT_EQ(flying->phase, c.flyingPhase);
     EXPECT_EQ(exploding->phase, c.explodingPhase);
   }
+  EXPECT_EQ(flying->flown, 10001u);
   EXPECT_EQ(list.head, exploding);
   EXPECT_EQ(exploding->next, flying);
   EXPECT_EQ(flying->next, nullptr);
   EXPECT_TRUE(PlayedSounds().empty()) << "a shell that hit nothing vanishes silently";
 }
 
-// Update passes over the spent shells at the end of the list; every live shell still moves.
+// A shell that hits nothing flies 400000 at any frame time: 10000 ms in the air, however
+// long the frames that the motion is held to. At 20 ms it flies 501 frames of 800.
+TEST_F(ShellTest, AShellThatHitsNothingFliesItsFullRangeAtEveryFrameTime) {
+  const auto WithStall = [] {
+    std::vector<uint32_t> frames(49, 20);
+    frames.push_back(30000);
+    return frames;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> frames;  // real frame lengths, repeated
+  } cases[] = {
+      {"20 ms", {20}},   {"1 ms", {1}},
+      {"101 ms", {101}}, {"150 ms", {150}},
+      {"250 ms", {250}}, {"1000 ms", {1000}},
+      {"30 s", {30000}}, {"20 ms with a 30 s stall each second", WithStall()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellList list;
+    list.SetWorld(nullptr, nullptr);
+    uint32_t now = 50000;
+    SetClock(now, 20);
+    TickFrameClock(g_frameClock, now);
+    list.Fire({0.0f, 6000.0f, 0.0f}, {0, 0, 0});
+    Shell* shell = list.head;
+    size_t frame = 0;
+    for (; shell->phase == 0 && frame < 20000; ++frame) {
+      now += c.frames[frame % c.frames.size()];
+      TickFrameClock(g_frameClock, now);
+      list.Update();
+    }
+    EXPECT_EQ(shell->phase, 1);
+    const float range = shell->position.z;
+    if (c.frames == std::vector<uint32_t>{20}) {
+      EXPECT_EQ(frame, 501u);
+      EXPECT_FLOAT_EQ(range, 501 * 800.0f);
+    }
+    // 400000, and beyond it by at most one frame's longest motion.
+    EXPECT_GE(range, 400000.0f);
+    EXPECT_LE(range, 404000.0f + 1.0f);
+    list.FreeShells();
+  }
+}
+
+// Update passes over the spent shells at the end of the list; every live shell still moves,
+// in each of the 501 frames of its flight (the one that ends it included) and never after.
 TEST_F(ShellTest, UpdateStillStepsEveryLiveShellWhateverIsSpentBehindIt) {
   ShellList list;
   list.SetWorld(nullptr, nullptr);
-  struct Step {
-    uint32_t now;
-    bool fire;         // fire one more shell before this update
-    int expectedLive;  // shells that moved in this update
-  } steps[] = {
-      // A shell still moves in the update that ends its flight, and never after.
-      {1000, true, 1},   {1500, true, 2},   {11001, false, 2}, {11100, true, 2},
-      {11200, false, 2}, {11501, false, 2}, {11600, true, 2},  {11700, false, 2},
-      {25000, false, 2}, {25050, false, 0}, {25100, true, 1},  {25200, false, 1},
-  };
-  int fired = 0;
-  for (const Step& st : steps) {
-    SCOPED_TRACE(st.now);
-    SetClock(st.now, 20);
-    if (st.fire) {
+  // Frames that fire one more shell before their update: a second shell behind the first,
+  // shells fired while the last is spent, around a spent one, and into an all-spent list.
+  const std::vector<int> fireFrames = {0, 25, 505, 510, 520, 1040, 1100};
+  constexpr int kFlightFrames = 501;
+  std::vector<int> fired;
+  for (int frame = 0; frame < 1700; ++frame) {
+    SetClock(1000 + 20 * frame, 20);
+    if (std::find(fireFrames.begin(), fireFrames.end(), frame) != fireFrames.end()) {
       list.Fire({0.0f, 6000.0f, 0.0f}, {0, 0, 0});
-      ++fired;
+      fired.push_back(frame);
     }
     std::vector<float> before;
     for (Shell* s = list.head; s; s = s->next) before.push_back(s->position.z);
@@ -264,8 +316,11 @@ TEST_F(ShellTest, UpdateStillStepsEveryLiveShellWhateverIsSpentBehindIt) {
     int moved = 0;
     size_t i = 0;
     for (Shell* s = list.head; s; s = s->next, ++i) moved += s->position.z != before[i];
-    EXPECT_EQ(moved, st.expectedLive);
-    EXPECT_EQ(world_setup::CountShells(list), fired) << "spent shells stay in the list";
+    int live = 0;
+    for (int f : fired) live += frame >= f && frame < f + kFlightFrames;
+    ASSERT_EQ(moved, live) << "frame " << frame;
+    ASSERT_EQ(world_setup::CountShells(list), static_cast<int>(fired.size()))
+        << "spent shells stay in the list";
   }
 }
 
