@@ -1,7 +1,6 @@
 #include "app/game_app.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 #include "app/bitmap_font.h"
 #include "assets/textures.h"
@@ -264,10 +263,6 @@ void GameApp::TogglePause() {
     return;
   }
   playPause.Pause(now);
-  ReleaseHeldCommands();
-}
-
-void GameApp::ReleaseHeldCommands() {
-  if (!playObjects) return;
-  for (int command : {CmdStopMove, CmdStopTurn, CmdStopTurret}) playObjects->Enqueue(command);
+  // Keys held now are let go: their releases may never come, or come to another window.
+  if (playObjects) playObjects->HaltCommands();
 }

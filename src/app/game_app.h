@@ -47,8 +47,6 @@ class GameApp : public Mover {
   void LoseFocus();
   // P in play: pauses, or resumes where it stood.
   void TogglePause();
-  // Stops what the player's tank does while a key is held: driving, turning, the turret.
-  void ReleaseHeldCommands();
   // "일시 정지 / PAUSED" over the frozen scene, in a pass after the frame; nothing otherwise.
   void DrawPauseNotice();
 
