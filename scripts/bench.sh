@@ -238,7 +238,7 @@ row("size of data/, MiB", lambda s: fmt(None if num(start[s], "data_bytes") is N
 mem = {s: keyvalues(f"{out}/memory-{s}.txt") for s in sets}
 row("large hull file (one face), MiB", lambda s: mem[s].get("model_memory_hull_file_mib", "-"))
 for n in (1, 10, 40):
-    row(f"play scene of {n} tanks on it: RSS MiB / load ms",
+    row(f"play list of {n} on that hull: RSS MiB / load ms",
         lambda s, n=n: mem[s].get(f"model_memory_{n}_play_rss_mib", "-") + " / "
         + mem[s].get(f"model_memory_{n}_play_load_ms", "-"))
 def per_tank(s):
