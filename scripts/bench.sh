@@ -22,7 +22,7 @@ fi
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOBRIN_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tobrin scaling_bench frame_bench bare_window \
-  first_frame_probe startup_bench >/dev/null
+  first_frame_probe startup_bench model_memory_bench >/dev/null
 
 source scripts/xvfb.sh
 out=bench/results
@@ -43,6 +43,8 @@ for set in all two; do
   "${pin[@]}" python3 bench/real_rate.py "$build/tobrin" "$build/bench/first_frame_probe.so" . \
     "$title_s" "$play_s" >"$out/rate-$set.txt" 2>"$out/rate-$set.log" ||
     echo "real_rate failed: $out/rate-$set.log" >&2
+  "${pin[@]}" "$build/bench/model_memory_bench" \
+    >"$out/memory-$set.txt" 2>"$out/memory-$set.log" || echo "model_memory_bench failed: $out/memory-$set.log" >&2
   # Shares of the play frames' samples by thread kind and by code: comm, DSO and percentage.
   rm -f "$out/perf-$set.data" "$out/perf-$set.data.old"
   if "${pin[@]}" perf record -q -F 1000 -o "$out/perf-$set.data" \
@@ -232,6 +234,17 @@ def drawn(s):
     return None if g is None or d is None else f"{d / 1024:.1f} (game - this: {(g - d) / 1024:.1f})"
 row("peak RSS of limit C drawing the game's GL state, MiB", lambda s: drawn(s) or "-")
 row("size of data/, MiB", lambda s: fmt(None if num(start[s], "data_bytes") is None else num(start[s], "data_bytes") / 1048576, "{:.2f}"))
+
+mem = {s: keyvalues(f"{out}/memory-{s}.txt") for s in sets}
+row("large hull file (one face), MiB", lambda s: mem[s].get("model_memory_hull_file_mib", "-"))
+for n in (1, 10, 40):
+    row(f"play list of {n} on that hull: RSS MiB / load ms",
+        lambda s, n=n: mem[s].get(f"model_memory_{n}_play_rss_mib", "-") + " / "
+        + mem[s].get(f"model_memory_{n}_play_load_ms", "-"))
+def per_tank(s):
+    a, b = num(mem[s], "model_memory_1_play_rss_mib"), num(mem[s], "model_memory_40_play_rss_mib")
+    return None if a is None or b is None else (b - a) / 39
+row("  RSS per further tank, MiB", lambda s: fmt(per_tank(s), "{:.2f}"), "<< one hull copy")
 
 labels = {"all": "all cores", "two": "taskset -c 0,1"}
 w0 = max(len(r[0]) for r in rows)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/bitmap_font.h"
+#include "assets/mesh_files.h"
 #include "assets/textures.h"
 #include "common/globals.h"
 #include "world/camera.h"
@@ -83,6 +84,8 @@ GameApp::GameApp() : Mover() {
   titleGround->Load(kTitleGround);
   camera->SetTarget(titleObjects);
   // Only the first title object is ever started and drawn.
+  titleModels = new ModelCache;
+  titleObjects->models = titleModels;
   titleObjects->Start(titleObjects, nullptr, nullptr);
 }
 
@@ -122,7 +125,11 @@ void GameApp::StartPlay() {
   camera->SetTarget(playObjects);
   camera->viewMode = kChaseView;
   shellList->SetWorld(playGround, playObjects);
-  for (WorldObject* o = playObjects; o; o = o->next) o->Start(playObjects, playGround, shellList);
+  playModels = new ModelCache;
+  for (WorldObject* o = playObjects; o; o = o->next) {
+    o->models = playModels;
+    o->Start(playObjects, playGround, shellList);
+  }
 }
 
 void GameApp::FreePlayScene() {
@@ -132,6 +139,9 @@ void GameApp::FreePlayScene() {
     delete playObjects;
     playObjects = next;
   }
+  // After the objects, which only borrowed the models.
+  delete playModels;
+  playModels = nullptr;
   if (playGround) playGround->FreeMeshes();
   delete playGround;
   playGround = nullptr;

@@ -10,6 +10,7 @@
 class TextureLoader;
 class Camera;
 class Ground;
+class ModelCache;
 class ShellList;
 class Turret;
 typedef Turret WorldObject;
@@ -23,7 +24,7 @@ class GameApp : public Mover {
   void KeyDown(uint32_t key);
   void KeyUp(uint32_t key);
   void StartPlay();
-  // Frees the play scene: its objects with their models, its ground and its shells.
+  // Frees the play scene: its objects, its models, its ground and its shells.
   void FreePlayScene();
 
   // Draw handlers.
@@ -82,6 +83,10 @@ class GameApp : public Mover {
   ShellList* shellList = nullptr;
   WorldObject* playObjects = nullptr;
   WorldObject* titleObjects = nullptr;
+  // Each scene's models, shared by its objects and freed with the scene; the title scene
+  // keeps its own, so that no object of one scene holds arrays of the other.
+  ModelCache* playModels = nullptr;
+  ModelCache* titleModels = nullptr;
   unsigned int gameOverBanner = 0;
   unsigned int victoryBanner = 0;
   unsigned int pausedBanner = 0;

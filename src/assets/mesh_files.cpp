@@ -152,6 +152,38 @@ void FreeStrips(Strip* strips, int32_t count) {
   delete[] strips;
 }
 
+ModelCache::~ModelCache() {
+  for (auto& entry : faces_) FreeFaceGroups(entry.second.groups, entry.second.groupCount);
+  for (auto& entry : strips_) {
+    FreeStrips(entry.second.strips, entry.second.stripCount);
+    delete[] entry.second.vertices;
+  }
+}
+
+const FaceModel& ModelCache::Faces(const char* path) {
+  auto found = faces_.find(path);
+  if (found != faces_.end()) return found->second;
+  FaceModel& model = faces_[path];
+  model.groups = ReadMeshFile(path, &model.groupCount);
+  return model;
+}
+
+const Mesh& ModelCache::Strips(const char* vertexPath, const char* orderPath,
+                               const ElementPath& elementPath) {
+  const auto key = std::make_pair(std::string(vertexPath), std::string(orderPath));
+  auto found = strips_.find(key);
+  if (found != strips_.end()) return found->second;
+  Mesh& mesh = strips_[key];
+  mesh.vertices = ReadVertexFile(vertexPath, &mesh.vertexCount);
+  mesh.strips = ReadOrderFile(orderPath, &mesh.stripCount);
+  for (int32_t i = 0; mesh.strips && i < mesh.stripCount; ++i) {
+    const std::string path = elementPath(i);
+    if (path.empty()) continue;
+    mesh.strips[i].indices = ReadElementFile(path.c_str(), &mesh.strips[i].indexCount);
+  }
+  return mesh;
+}
+
 void DrawFaces(const Face* faces, int32_t count) {
   glBegin(GL_QUADS);
   for (int32_t i = 0; faces && i < count; ++i) {

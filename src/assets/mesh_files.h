@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 // GL_T2F_N3F_V3F: handed to GL as it is.
 struct MeshVertex {
@@ -64,6 +68,36 @@ FaceGroup* ReadMeshFile(const char* path, int32_t* count);
 // Release what the readers returned, with everything each record owns; null is fine.
 void FreeFaceGroups(FaceGroup* groups, int32_t count);
 void FreeStrips(Strip* strips, int32_t count);
+
+// A face model as its owner keeps it: the groups of one mesh file.
+struct FaceModel {
+  FaceGroup* groups = nullptr;
+  int32_t groupCount = 0;
+};
+
+// The models of one scene. A model is read the first time an object of the scene asks for
+// it; every later object shares its arrays, and only the cache frees them, once, when it
+// goes. A file that could not be read stays unread for the scene: its box shows once.
+class ModelCache {
+ public:
+  // Strip i's element file, or "" for a strip that keeps no indices.
+  using ElementPath = std::function<std::string(int32_t strip)>;
+
+  ModelCache() = default;
+  ~ModelCache();
+  ModelCache(const ModelCache&) = delete;
+  ModelCache& operator=(const ModelCache&) = delete;
+
+  // The groups of a mesh file; none after the reader's box.
+  const FaceModel& Faces(const char* path);
+  // A strip model: its vertex and order files, then the element file that elementPath names
+  // for each strip the order file gives. The element files follow from the two paths.
+  const Mesh& Strips(const char* vertexPath, const char* orderPath, const ElementPath& elementPath);
+
+ private:
+  std::map<std::string, FaceModel> faces_;
+  std::map<std::pair<std::string, std::string>, Mesh> strips_;
+};
 
 void DrawFaces(const Face* faces, int32_t count);
 // Strips whose indices fall outside [0, vertexCount) are not drawn.

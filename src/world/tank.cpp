@@ -103,32 +103,36 @@ bool Tank::OutOfView(Vector3& target, float& distance) {
 void Tank::LoadModels() {
   LoadTurretModel("obj/tank/stank/turret1_v1.txt", "obj/tank/stank/turret1_o1.txt",
                   "obj/tank/stank/turret1_e1.txt", "obj/tank/stank/barrel1_e1.txt");
-  bodyGroups = ReadMeshFile("obj/tank/stank/tank1.txt", &bodyGroupCount);
-  boxGroups = ReadMeshFile("obj/tank/stank/tank1box.txt", &boxGroupCount);
+  ModelCache& cache = SceneModels();
+  const FaceModel& body = cache.Faces("obj/tank/stank/tank1.txt");
+  bodyGroups = body.groups;
+  bodyGroupCount = body.groupCount;
+  const FaceModel& box = cache.Faces("obj/tank/stank/tank1box.txt");
+  boxGroups = box.groups;
+  boxGroupCount = box.groupCount;
   if (!bodyGroups) {
     MessageBoxA(g_hWnd, "car/Tank1.txt", "화일 읽기 실패", MB_ICONHAND);
     ExitProcess(1);
   }
-  wheelVertices = ReadVertexFile("obj/tank/stank/wheel_v.txt", &wheelVertexCount);
-  wheelStrips = ReadOrderFile("obj/tank/stank/wheel_o.txt", &wheelStripCount);
-  if (!wheelStrips) return;
-  for (int32_t i = 0; i < wheelStripCount; ++i) {
-    // Sized for any int, so no strip number can overrun the name.
-    char name[64];
-    std::snprintf(name, sizeof name, "obj/tank/stank/wheel_e%d.txt", static_cast<int>(i));
-    wheelStrips[i].indices = ReadElementFile(name, &wheelStrips[i].indexCount);
-  }
+  const Mesh& wheels =
+      cache.Strips("obj/tank/stank/wheel_v.txt", "obj/tank/stank/wheel_o.txt", [](int32_t i) {
+        // Sized for any int, so no strip number can overrun the name.
+        char name[64];
+        std::snprintf(name, sizeof name, "obj/tank/stank/wheel_e%d.txt", static_cast<int>(i));
+        return std::string(name);
+      });
+  wheelVertices = wheels.vertices;
+  wheelVertexCount = wheels.vertexCount;
+  wheelStrips = wheels.strips;
+  wheelStripCount = wheels.stripCount;
 }
 
 void Tank::FreeModels() {
   Turret::FreeModels();
-  FreeFaceGroups(bodyGroups, bodyGroupCount);
   bodyGroups = nullptr;
   bodyGroupCount = 0;
-  FreeStrips(wheelStrips, wheelStripCount);
   wheelStrips = nullptr;
   wheelStripCount = 0;
-  delete[] wheelVertices;
   wheelVertices = nullptr;
   wheelVertexCount = 0;
   delete[] lastFreeFace.vertices;

@@ -81,29 +81,37 @@ void Turret::LoadModels() {
 }
 
 void Turret::FreeModels() {
-  FreeStrips(turretStrips, turretStripCount);
+  // The arrays belong to the models' cache: the scene frees its own once, for all objects.
   turretStrips = nullptr;
   turretStripCount = 0;
-  delete[] turretVertices;
   turretVertices = nullptr;
   turretVertexCount = 0;
-  FreeFaceGroups(boxGroups, boxGroupCount);
   boxGroups = nullptr;
   boxGroupCount = 0;
+  models = nullptr;
+  ownModels.reset();
+}
+
+ModelCache& Turret::SceneModels() {
+  if (!models) {
+    ownModels = std::make_unique<ModelCache>();
+    models = ownModels.get();
+  }
+  return *models;
 }
 
 void Turret::LoadTurretModel(const char* vertexPath, const char* orderPath, const char* turretPath,
                              const char* barrelPath) {
-  turretVertices = ReadVertexFile(vertexPath, &turretVertexCount);
-  turretStrips = ReadOrderFile(orderPath, &turretStripCount);
   // Only the body and the barrel exist, whatever the order file declares; an order file
   // with fewer lines leaves the missing strips out instead of writing past its array.
   const char* elementPaths[2] = {turretPath, barrelPath};
-  for (int i = 0; i < 2; ++i) {
-    if (turretStrips && i < turretStripCount) {
-      turretStrips[i].indices = ReadElementFile(elementPaths[i], &turretStrips[i].indexCount);
-    }
-  }
+  const Mesh& model = SceneModels().Strips(vertexPath, orderPath, [&](int32_t i) {
+    return i < 2 ? std::string(elementPaths[i]) : std::string();
+  });
+  turretVertices = model.vertices;
+  turretVertexCount = model.vertexCount;
+  turretStrips = model.strips;
+  turretStripCount = model.stripCount;
 }
 
 void Turret::ActiveFrame(float distance) {

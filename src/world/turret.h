@@ -2,6 +2,8 @@
 // Every world object carries a turret; tanks derive from it.
 #pragma once
 
+#include <memory>
+
 #include "assets/mesh_files.h"
 #include "world/mover.h"
 
@@ -48,6 +50,8 @@ class Turret : public Mover {
                        const char* barrelPath);
   // Strip i of the turret model (0 body, 1 barrel), when it was read.
   void DrawTurretStrip(int i) const;
+  // Where LoadModels takes its models from: the scene's cache, or one of the object's own.
+  ModelCache& SceneModels();
 
   WorldObject* next = nullptr;
   void (Turret::*stateTable[2])(float) = {nullptr, nullptr};
@@ -72,4 +76,8 @@ class Turret : public Mover {
   Strip* turretStrips = nullptr;
   MeshVertex* turretVertices = nullptr;
   int32_t turretVertexCount = 0;
+  // The scene's models, shared by its objects; set before Start, or null for an object on
+  // its own, which then reads its models into ownModels.
+  ModelCache* models = nullptr;
+  std::unique_ptr<ModelCache> ownModels;
 };

@@ -262,4 +262,74 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   std::filesystem::remove_all(data, ignored);
 }
 
+// A play list of ten tanks on a hull of one face with many vertices, the real data
+// otherwise: the play scene holds one copy of the hull for all ten, and freeing the scene
+// gives it back.
+TEST(GameScenarioTest, APlaySceneHoldsOneCopyOfItsHullForAllItsTanksAndFreesIt) {
+  if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
+  testing_boxes::Scope boxes;
+  const std::filesystem::path data =
+      std::filesystem::path(testing::TempDir()) / ("shared_hull_data_" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::copy(std::string(TOBRIN_SOURCE_DIR) + "/data", data,
+                        std::filesystem::copy_options::recursive);
+  constexpr int kHullVertices = 100000;
+  constexpr int kTanks = 10;
+  {
+    std::ofstream hull(data / "obj/tank/stank/tank1.txt", std::ios::binary);
+    hull << "hull\n1\ngroup\n1 " << kHullVertices << "\nface\n0 0 0 0 0\n0 0 0\n"
+         << "0 0 0 0 0\n1 0 0 0 0\n0 0 0 0 0\n0 0 0 0\n1\n";
+    for (int i = 0; i < kHullVertices; ++i) hull << "0 0\n0 1 0\n" << i % 4 << " 0 0\n";
+    hull << "end\n--\na\nb\nc\n";
+    // Far apart and far from one another's view: nothing fires while the heap is counted.
+    std::ofstream list(data / "obj-list/obj-list.txt", std::ios::binary);
+    list << "objects\n" << kTanks << "\nplayer\n0 0 0 0\n";
+    for (int i = 1; i < kTanks; ++i) list << "enemy\n1 " << 200000 * i << " 0 0\n";
+  }
+  world_setup::WorkingDir dir(data.string());
+  ASSERT_TRUE(dir.ok());
+  g_now = 100000;
+  platform::SetClockHook(Now);
+  g_frameClock.previousTime = g_now;
+  GameApp app;
+  g_app = &app;
+  auto endPlay = [&app] {
+    Press(VK_ESCAPE);  // the camera goes back to the title scene
+    Press(VK_UP);      // and the highlight onto play again
+    app.FreePlayScene();
+    EXPECT_EQ(app.playObjects, nullptr);
+    EXPECT_EQ(app.playModels, nullptr);
+  };
+  // The first play fills what lasts for the whole run.
+  Press(VK_RETURN);
+  endPlay();
+  const size_t before = HeapInUse();
+  Press(VK_RETURN);
+  ASSERT_TRUE(app.onDraw == &GameApp::DrawPlay);
+  const size_t during = HeapInUse();
+  const auto* player = static_cast<Tank*>(app.playObjects);
+  ASSERT_NE(player->bodyGroups, nullptr);
+  ASSERT_EQ(player->bodyGroups[0].verticesPerFace, kHullVertices);
+  int tanks = 0;
+  for (WorldObject* o = app.playObjects; o; o = o->next, ++tanks) {
+    EXPECT_EQ(static_cast<Tank*>(o)->bodyGroups, player->bodyGroups) << "tank " << tanks;
+  }
+  EXPECT_EQ(tanks, kTanks);
+  // The title scene keeps a copy of its own, which outlives every play scene.
+  EXPECT_NE(static_cast<Tank*>(app.titleObjects)->bodyGroups, player->bodyGroups);
+
+  const size_t hullBytes = kHullVertices * sizeof(MeshVertex);
+  const size_t scene = during > before ? during - before : 0;
+  EXPECT_GT(scene, hullBytes);
+  EXPECT_LT(scene, 2 * hullBytes) << "the scene holds " << scene / hullBytes << " hull copies";
+  endPlay();
+  const size_t after = HeapInUse();
+  EXPECT_LT(after > before ? after - before : 0, hullBytes / 8) << "kept after the scene went";
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+  g_app = nullptr;
+  platform::SetClockHook(nullptr);
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
+}
+
 }  // namespace

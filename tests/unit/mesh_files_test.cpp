@@ -492,4 +492,111 @@ TEST_F(MeshDrawing, FacesDrawTheirFirstFourVerticesWithTheFaceNormal) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The files of one small strip model and one face model.
+struct ModelFiles {
+  TempFiles files;
+  std::string mesh = files.Write("m.txt", "t\n1\ng\n1 4\n" + FaceText("f", 1, 4) + "a\nb\nc\n");
+  std::string vertices = files.Write("v.txt", "t\n2\n1 2 3 4 5 6 7 8\n9 9 9 9 9 9 9 9\n");
+  std::string order = files.Write("o.txt", "t\n3\n0 0\n1 0\n2 0\n");
+  std::string element0 = files.Write("e0.txt", "t\n2\n0\n1\n");
+  std::string element1 = files.Write("e1.txt", "t\n1\n1\n");
+  // Strips 0 and 1 have element files; strip 2 keeps no indices.
+  ModelCache::ElementPath Elements(int* asked = nullptr) const {
+    return [this, asked](int32_t i) {
+      if (asked) ++*asked;
+      return i == 0 ? element0 : i == 1 ? element1 : std::string();
+    };
+  }
+};
+
+const Mesh& StripsOf(ModelCache& cache, const ModelFiles& m) {
+  return cache.Strips(m.vertices.c_str(), m.order.c_str(), m.Elements());
+}
+
+TEST(ModelCache, EachModelIsReadOnceAndSharedByEveryLaterRequest) {
+  ModelFiles m;
+  testing_boxes::Scope boxes;
+  ModelCache cache;
+  int asked = 0;
+  const FaceModel& faces = cache.Faces(m.mesh.c_str());
+  const Mesh& strips = cache.Strips(m.vertices.c_str(), m.order.c_str(), m.Elements(&asked));
+  ASSERT_EQ(faces.groupCount, 1);
+  ASSERT_EQ(faces.groups[0].faceCount, 1);
+  EXPECT_FLOAT_EQ(faces.groups[0].faces[0].vertices[3].z, 1 + (30 + 3 * 8 + 7) * 0.5f);
+  ASSERT_EQ(strips.vertexCount, 2);
+  EXPECT_FLOAT_EQ(strips.vertices[1].s, 9);
+  ASSERT_EQ(strips.stripCount, 3);
+  EXPECT_EQ(strips.strips[0].indexCount, 2);
+  EXPECT_EQ(strips.strips[1].indexCount, 1);
+  EXPECT_EQ(strips.strips[1].indices[0], 1);
+  EXPECT_EQ(strips.strips[2].indexCount, 0);
+  EXPECT_EQ(strips.strips[2].indices, nullptr);
+  EXPECT_EQ(asked, 3);
+
+  // Changed on disk: a later request still gets the arrays read first, unread again.
+  m.files.Write("m.txt", "t\n2\ng\n0 4\na\nb\nc\ng\n0 4\na\nb\nc\n");
+  m.files.Write("v.txt", "t\n0\n");
+  const FaceModel& facesAgain = cache.Faces(m.mesh.c_str());
+  const Mesh& stripsAgain = cache.Strips(m.vertices.c_str(), m.order.c_str(), m.Elements(&asked));
+  EXPECT_EQ(facesAgain.groups, faces.groups);
+  EXPECT_EQ(facesAgain.groupCount, 1);
+  EXPECT_EQ(stripsAgain.vertices, strips.vertices);
+  EXPECT_EQ(stripsAgain.strips, strips.strips);
+  EXPECT_EQ(stripsAgain.vertexCount, 2);
+  EXPECT_EQ(asked, 3);
+
+  // Another scene's cache reads for itself.
+  ModelCache other;
+  EXPECT_EQ(other.Faces(m.mesh.c_str()).groupCount, 2);
+  EXPECT_EQ(other.Strips(m.vertices.c_str(), m.order.c_str(), m.Elements()).vertexCount, 0);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(ModelCache, AFileThatCannotBeReadShowsItsReadersBoxOncePerCache) {
+  struct Case {
+    const char* missing;  // which file of ModelFiles is removed
+    const char* text;
+    const char* caption;
+    UINT type;
+    // True when the cache's model lacks the part that the file gives.
+    bool (*lacks)(ModelCache&, const ModelFiles&);
+  };
+  const Case cases[] = {
+      {"m.txt", "File read error", "mesh read ", MB_OK | MB_ICONERROR,
+       [](ModelCache& c, const ModelFiles& m) {
+         const FaceModel& f = c.Faces(m.mesh.c_str());
+         return !f.groups && f.groupCount == 0;
+       }},
+      {"v.txt", "Vertex file not found", "(null)", MB_OK,
+       [](ModelCache& c, const ModelFiles& m) {
+         const Mesh& s = StripsOf(c, m);
+         return !s.vertices && s.vertexCount == 0 && s.stripCount == 3;
+       }},
+      {"o.txt", "Order file not found", "(null)", MB_OK,
+       [](ModelCache& c, const ModelFiles& m) {
+         const Mesh& s = StripsOf(c, m);
+         return !s.strips && s.stripCount == 0 && s.vertexCount == 2;
+       }},
+      {"e1.txt", "element file not found", "(null)", MB_OK,
+       [](ModelCache& c, const ModelFiles& m) {
+         const Mesh& s = StripsOf(c, m);
+         return !s.strips[1].indices && s.strips[1].indexCount == 0 && s.strips[0].indexCount == 2;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    ModelFiles m;
+    ASSERT_EQ(std::remove((m.files.Dir() + "/" + c.missing).c_str()), 0);
+    testing_boxes::Scope boxes;
+    for (int scene = 0; scene < 2; ++scene) {
+      ModelCache cache;
+      for (int object = 0; object < 3; ++object) EXPECT_TRUE(c.lacks(cache, m));
+      ASSERT_EQ(boxes.boxes().size(), scene + 1u) << "one box per scene, not per object";
+      EXPECT_EQ(boxes.boxes().back().text, c.text);
+      EXPECT_EQ(boxes.boxes().back().caption, c.caption);
+      EXPECT_EQ(boxes.boxes().back().type, c.type);
+    }
+  }
+}
+
 }  // namespace

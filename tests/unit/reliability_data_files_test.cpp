@@ -25,8 +25,8 @@ enum class Outcome {
   TitleGround,      // the mesh box and the ground box, exit 1 at start
   PlayGround,       // the same on Enter
   Hull,             // the mesh box and the hull box, exit 1 at start
-  TankModel,        // the reader's box once per tank that loads its models, goes on
-  TurretModel,      // the reader's box once per turret of the play list, goes on
+  TankModel,        // the reader's box once per scene with a tank (title, play), goes on
+  TurretModel,      // the reader's box once in a play list with turrets, goes on
   ObjectList,       // as ListWithoutTank when the damaged list holds no tank, else Silent
   ListWithoutTank,  // a box naming the list, exit 1
   Silent,           // nothing shown, goes on
@@ -120,7 +120,7 @@ std::vector<FileCase> AllCases() {
   return cases;
 }
 
-// How many tanks and turrets the play list starts (each loads its own models).
+// How many tanks and turrets the play list starts (a scene reads each model once, for all).
 struct PlayCounts {
   int tanks = 0;
   int turrets = 0;
@@ -174,11 +174,11 @@ Expected ExpectedFor(const FileCase& c) {
       const UINT type = c.readerBox == "File read error" ? MB_ICONERROR : MB_OK;
       const std::string caption = type == MB_ICONERROR ? kMeshBoxCaption : "(null)";
       repeat(1, false, caption, c.readerBox, type);  // the title scene's tank
-      repeat(play.tanks, true, caption, c.readerBox, type);
+      repeat(play.tanks > 0 ? 1 : 0, true, caption, c.readerBox, type);
       break;
     }
     case Outcome::TurretModel:
-      repeat(play.turrets, true, "(null)", c.readerBox, MB_OK);
+      repeat(play.turrets > 0 ? 1 : 0, true, "(null)", c.readerBox, MB_OK);
       break;
     case Outcome::ObjectList:
     case Outcome::ListWithoutTank:

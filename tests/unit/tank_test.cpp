@@ -156,6 +156,43 @@ TEST_F(TankTest, ModelDrawingPlacesTurretAndBarrelOnTheBody) {
   }
 }
 
+TEST_F(TankTest, ObjectsOfOneSceneShareItsModelsAndFreeingOneLeavesTheOthersDrawn) {
+  ModelCache scene;
+  Tank shown{0, 2, {1000.0f, 0.0f, 2000.0f}};
+  EnemyTank enemy{1, 0, {5000.0f, 0.0f, 2000.0f}};
+  Turret turret{2, 0, {9000.0f, 0.0f, 2000.0f}};
+  for (WorldObject* o : std::initializer_list<WorldObject*>{&shown, &enemy, &turret}) {
+    o->models = &scene;
+    o->Start(&player, nullptr, &shells);
+  }
+  EXPECT_EQ(enemy.bodyGroups, shown.bodyGroups);
+  EXPECT_EQ(enemy.boxGroups, shown.boxGroups);
+  EXPECT_EQ(enemy.wheelVertices, shown.wheelVertices);
+  EXPECT_EQ(enemy.wheelStrips, shown.wheelStrips);
+  EXPECT_EQ(enemy.turretVertices, shown.turretVertices);
+  EXPECT_EQ(enemy.turretStrips, shown.turretStrips);
+  EXPECT_EQ(enemy.wheelStripCount, shown.wheelStripCount);
+  ASSERT_NE(shown.bodyGroups, nullptr);
+  ASSERT_NE(shown.wheelStrips, nullptr);
+  // What each object changes stays its own: the collision probe.
+  EXPECT_NE(enemy.lastFreeFace.vertices, shown.lastFreeFace.vertices);
+  // The turret's model is other files.
+  ASSERT_NE(turret.turretVertices, nullptr);
+  EXPECT_NE(turret.turretVertices, shown.turretVertices);
+  // A tank started outside any scene reads a copy of its own.
+  player.Start(&player, nullptr, &shells);
+  EXPECT_NE(player.bodyGroups, shown.bodyGroups);
+  EXPECT_NE(player.wheelVertices, shown.wheelVertices);
+
+  const size_t drawnBefore = Capture([&shown] { shown.RunFrame(); }).size();
+  ASSERT_GT(drawnBefore, 0u);
+  enemy.FreeModels();
+  player.FreeModels();
+  EXPECT_EQ(enemy.bodyGroups, nullptr);
+  EXPECT_EQ(enemy.wheelStrips, nullptr);
+  EXPECT_EQ(Capture([&shown] { shown.RunFrame(); }).size(), drawnBefore);
+}
+
 TEST_F(TankTest, ShownTankStandsStillAndNeverFires) {
   Tank shown{0, 1, {1000.0f, 0.0f, 2000.0f}};
   shown.controlMode = 2;  // as the title scene sets it after loading
