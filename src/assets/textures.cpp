@@ -27,9 +27,11 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kP
                    kAlphaBitfields = 6;
 // A 4096 x 4096 picture of 32 bits and its headers; anything larger is refused unread.
 constexpr int64_t kMaxBitmapFileBytes = (int64_t{64} << 20) + (int64_t{64} << 10);
-// The converted image of the largest 24-bit picture that opens. A run-length coded
-// picture can describe far more pixels than it has bytes, but never more than this.
+// The converted image of the largest 24-bit picture that opens.
 constexpr int64_t kMaxImageBytes = int64_t{64} << 20;
+// A run-length code's two bytes give at most 255 pixels of three bytes each: beyond this
+// ratio of image to code, a picture is mostly jumps and is refused as absurd.
+constexpr int64_t kMaxRunLengthGrowth = 384;
 
 struct FileHeader {
   uint16_t bfType;
@@ -94,6 +96,12 @@ struct Picture {
 
   bool Packed() const { return bits == 16 || bits == 32; }
   bool RunLength() const { return compression == kRle8 || compression == kRle4; }
+  // Whether `pixelBytes` of pixel block can hold the picture.
+  bool Fits(int64_t pixelBytes) const {
+    if (RunLength())
+      return ProductAtMost(rows, RowBytes(width, 24), kMaxRunLengthGrowth * (pixelBytes + 1));
+    return ProductAtMost(rows, RowBytes(width, bits), pixelBytes);
+  }
   // Bytes of the stored rows of an uncompressed picture.
   int64_t StoredBytes() const { return rows * RowBytes(width, bits); }
   int64_t ImageBytes() const { return rows * RowBytes(width, 24); }
@@ -323,6 +331,7 @@ const char* ReadBlocks(std::FILE* file, Blocks* b) {
     if (imageSize < picture.StoredBytes()) return "its image size is short of its rows";
   }
   if (imageSize > available) return "it ends inside its pixels";
+  if (!picture.Fits(imageSize)) return "its run-length code is far too short for its size";
   b->pixels.reset(new uint8_t[imageSize ? imageSize : 1]);
   if (std::fread(b->pixels.get(), 1, imageSize, file) != static_cast<size_t>(imageSize))
     return "it ends inside its pixels";
@@ -355,13 +364,13 @@ uint8_t* TextureLoader::ConvertBitmap(const uint8_t* header, uint32_t headerByte
                                       const uint8_t* pixels, uint32_t pixelBytes) {
   Picture p;
   if (DescribePicture(header, headerBytes, &p)) return nullptr;
-  const int64_t rowBytes = RowBytes(p.width, p.bits);
-  if (!p.RunLength() && !ProductAtMost(p.rows, rowBytes, pixelBytes)) return nullptr;
+  if (!p.Fits(pixelBytes)) return nullptr;
   uint8_t* image = new (std::nothrow) uint8_t[p.ImageBytes()]();
   if (!image) return nullptr;
   if (p.RunLength()) {
     DecodeRunLength(p, pixels, pixelBytes, image);
   } else {
+    const int64_t rowBytes = RowBytes(p.width, p.bits);
     for (int64_t row = 0; row < p.rows; ++row)
       DecodeRow(p, pixels + row * rowBytes, OutputRow(p, image, row));
   }

@@ -338,6 +338,14 @@ TEST_F(LoadTexture, UnreadableFilesGiveTheNotFoundBoxAndALineSayingWhy) {
          b.width = b.height = 0x10000;
        }),
        "larger than 64 MiB"},
+      {"run-length code far too short for its picture", bmp([&](Bmp& b) {
+         b.bits = 8;
+         b.compression = 1;
+         b.palette = eightColours;
+         b.pixels = {0, 1};
+         b.width = b.height = 256;
+       }),
+       "run-length code is far too short"},
       {"no bits per pixel, huge picture", bmp([](Bmp& b) {
          b.bits = 0;
          b.pixels.clear();
