@@ -1,4 +1,5 @@
-// BMP files: ReadBitmap then ConvertBitmap, as LoadTexture does, on any bytes.
+// BMP files of every kind the loader reads: ReadBitmap then ConvertBitmap, as LoadTexture
+// does, on any bytes.
 #include "assets/textures.h"
 #include "fuzz_input.h"
 
@@ -10,9 +11,11 @@ namespace {
 void TouchImage(const uint8_t* header, const uint8_t* image) {
   BitmapInfoHeader info;
   __builtin_memcpy(&info, header, sizeof info);
-  if (info.biWidth <= 0 || info.biHeight <= 0) return;
+  if (info.biWidth <= 0 || info.biHeight == 0) return;
+  const int64_t height = info.biHeight;  // negative: stored top row first
+  const uint64_t rows = static_cast<uint64_t>(height < 0 ? -height : height);
   const uint64_t row = (3ull * static_cast<uint64_t>(info.biWidth) + 3) & ~3ull;
-  const uint64_t bytes = row * static_cast<uint64_t>(info.biHeight);
+  const uint64_t bytes = row * rows;
   if (bytes > (64ull << 20)) return;
   unsigned sum = 0;
   for (uint64_t i = 0; i < bytes; ++i) sum += image[i];
@@ -25,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!path) return 0;
   TextureLoader loader;
   uint8_t* header = nullptr;
-  uint32_t pixelBytes = 0;
-  uint8_t* pixels = loader.ReadBitmap(path, &header, &pixelBytes);
+  uint32_t pixelBytes = 0, headerBytes = 0;
+  uint8_t* pixels = loader.ReadBitmap(path, &header, &pixelBytes, &headerBytes);
   if (!pixels) return 0;  // the reader has freed what it allocated
-  uint8_t* image = loader.ConvertBitmap(header, pixels, pixelBytes);
+  uint8_t* image = loader.ConvertBitmap(header, headerBytes, pixels, pixelBytes);
   if (image) TouchImage(header, image);
   delete[] image;
   delete[] pixels;

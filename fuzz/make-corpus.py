@@ -75,24 +75,41 @@ def object_list_files():
     put("object_list", "two-tanks.txt", "objects\n3\na\n0 1 1 1\nb\n2 2 2 2\nc\n0 3 3 3\n")
 
 
-def bmp(width, height, bits=24, compression=0, size_image=0, palette=b"", pixels=None):
+def bmp(width, height, bits=24, compression=0, size_image=0, palette=b"", pixels=None,
+        masks=b"", info_size=40):
     row = ((width * bits + 31) // 32) * 4
     if pixels is None:
         pixels = bytes((i * 37) & 0xFF for i in range(row * abs(height)))
-    off = 14 + 40 + len(palette)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, size_image,
-                       2835, 2835, len(palette) // 4, 0)
+    info = struct.pack("<IiiHHIIiiII", info_size, width, height, 1, bits, compression, size_image,
+                       2835, 2835, len(palette) // 4, 0) + masks
+    info += bytes(max(0, info_size - len(info)))
+    off = 14 + len(info) + len(palette)
     head = struct.pack("<HIHHI", 0x4D42, off + len(pixels), 0, 0, off)
     return head + info + palette + pixels
 
 
 def bmp_files():
+    four_colours = bytes([0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0])
     put("bmp", "2x2.bmp", bmp(2, 2))
     put("bmp", "4x1-sized.bmp", bmp(4, 1, size_image=12))
     put("bmp", "top-down.bmp", bmp(2, -2))
     put("bmp", "8bit.bmp", bmp(2, 2, bits=8, palette=bytes(range(16))))
     put("bmp", "rle.bmp", bmp(2, 2, bits=8, compression=1, size_image=4,
                               palette=bytes(range(16)), pixels=b"\x02\x01\x00\x01"))
+    put("bmp", "32bit.bmp", bmp(2, 2, bits=32))
+    put("bmp", "32bit-masks-v5.bmp", bmp(2, -2, bits=32, compression=3, info_size=124,
+                                         masks=struct.pack("<III", 0xFF, 0xFF00, 0xFF0000)))
+    put("bmp", "16bit-555.bmp", bmp(3, 2, bits=16))
+    put("bmp", "16bit-565.bmp", bmp(3, 2, bits=16, compression=3,
+                                    masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F)))
+    put("bmp", "4bit.bmp", bmp(3, 2, bits=4, palette=four_colours))
+    put("bmp", "1bit.bmp", bmp(9, 2, bits=1, palette=four_colours[:8]))
+    # Counted runs, literal pixels, end of row, a jump, end of picture.
+    put("bmp", "rle8-escapes.bmp", bmp(5, 3, bits=8, compression=1, palette=four_colours,
+                                       pixels=bytes([5, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 0,
+                                                     0, 2, 2, 0, 3, 3, 0, 1])))
+    put("bmp", "rle4.bmp", bmp(5, 2, bits=4, compression=2, palette=four_colours,
+                               pixels=bytes([5, 0x12, 0, 0, 0, 3, 0x23, 0x10, 0, 1])))
 
 
 def chunk(cid, body):
@@ -100,15 +117,22 @@ def chunk(cid, body):
     return cid + struct.pack("<I", len(body)) + body + pad
 
 
-def wav(fmt_size=16, extra=b"", channels=1, bits=16, samples=8):
+SUBFORMAT_TAIL = bytes([0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71])
+
+
+def wav(fmt_size=16, extra=b"", channels=1, bits=16, samples=8, tag=1, sub_tag=None,
+        riff_size=None):
     rate = 11025
     block = channels * bits // 8
-    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * block, block, bits)
-    if fmt_size == 18:
+    fmt = struct.pack("<HHIIHH", 0xFFFE if sub_tag else tag, channels, rate, rate * block, block,
+                      bits)
+    if sub_tag:
+        fmt += struct.pack("<HHII", 22, bits, 4, sub_tag) + SUBFORMAT_TAIL
+    elif fmt_size == 18:
         fmt += b"\x00\x00"
     data = bytes((i * 29) & 0xFF for i in range(samples * block))
     body = b"WAVE" + extra + chunk(b"fmt ", fmt) + chunk(b"data", data)
-    return b"RIFF" + struct.pack("<I", len(body)) + body
+    return b"RIFF" + struct.pack("<I", len(body) if riff_size is None else riff_size) + body
 
 
 def wave_files():
@@ -116,6 +140,14 @@ def wave_files():
     put("wave", "fmt18-stereo.wav", wav(fmt_size=18, channels=2))
     put("wave", "list-first.wav", wav(extra=chunk(b"LIST", b"INFOISFT" + struct.pack("<I", 3) + b"ab\x00\x00")))
     put("wave", "8bit-odd.wav", wav(bits=8, samples=5))
+    put("wave", "pcm24.wav", wav(bits=24, channels=2, samples=3))
+    put("wave", "pcm32.wav", wav(bits=32, samples=3))
+    put("wave", "float32.wav", wav(tag=3, bits=32, samples=3))
+    put("wave", "float64.wav", wav(tag=3, bits=64, samples=2))
+    put("wave", "extensible-pcm24.wav", wav(sub_tag=1, bits=24, channels=2, samples=2))
+    put("wave", "extensible-float.wav", wav(sub_tag=3, bits=32, samples=2))
+    put("wave", "riff-size-0.wav", wav(riff_size=0))
+    put("wave", "a-law.wav", wav(tag=6, bits=8, samples=4))
 
 
 def game_files():

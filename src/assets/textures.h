@@ -47,9 +47,15 @@ class TextureLoader {
  public:
   // Returns a display-list name, or 0 after a message box.
   unsigned int LoadTexture(const char* path);
-  // Raw pixel data (delete[]) and the header block through *header (delete[]), or null.
-  // *pixelBytes receives the pixel block's length.
-  uint8_t* ReadBitmap(const char* path, uint8_t** header, uint32_t* pixelBytes);
-  // The converted RGB image (delete[]), or null.
-  uint8_t* ConvertBitmap(const uint8_t* header, const uint8_t* pixels, uint32_t pixelBytes);
+  // Raw pixel data (delete[]) and the header block through *header (delete[]), or null after
+  // a line on standard error naming the file and why. *pixelBytes receives the pixel block's
+  // length, *headerBytes (when asked for) the header block's. Pictures of 1, 2, 4, 8 (with
+  // a colour table, also run-length coded at 4 and 8), 16, 24 and 32 bits (also with colour
+  // masks), stored bottom row or top row first, are read; any other kind is refused.
+  uint8_t* ReadBitmap(const char* path, uint8_t** header, uint32_t* pixelBytes,
+                      uint32_t* headerBytes = nullptr);
+  // The picture as 24-bit RGB rows, bottom row first, each padded to four bytes (delete[]),
+  // or null when the blocks do not hold a picture ReadBitmap takes.
+  uint8_t* ConvertBitmap(const uint8_t* header, uint32_t headerBytes, const uint8_t* pixels,
+                         uint32_t pixelBytes);
 };

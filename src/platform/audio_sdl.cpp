@@ -105,8 +105,9 @@ bool AudioBuffer::Unlock(void* region1, DWORD bytes1, void* region2, DWORD bytes
     cvt.len = static_cast<int>(usable);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
     size_t outBytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : usable;
+    // A sound shorter than one output frame converts to nothing, and nothing is copied.
     out.resize(outBytes / sizeof(int16_t));
-    std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
+    if (!out.empty()) std::memcpy(out.data(), work.data(), out.size() * sizeof(int16_t));
   }
   if (device) device->LockMixer();
   converted.swap(out);

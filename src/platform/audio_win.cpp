@@ -22,8 +22,14 @@ bool AudioDevice::SetCooperativeLevel(HWND window, DWORD level) {
   return SUCCEEDED(device->SetCooperativeLevel(window, level));
 }
 
+namespace {
+// As many as the SDL device mixes, and the most speakers DirectSound places.
+constexpr WORD kMaxChannels = 8;
+}  // namespace
+
 AudioBuffer* AudioDevice::CreateSoundBuffer(const AudioBufferDesc& desc) {
   if (desc.size != sizeof(AudioBufferDesc) || !desc.format) return nullptr;
+  if (desc.format->nChannels < 1 || desc.format->nChannels > kMaxChannels) return nullptr;
   // The file's format block may be a bare PCM one of 16 bytes; the device reads cbSize too.
   WAVEFORMATEX format = *desc.format;
   format.cbSize = 0;

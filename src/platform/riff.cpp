@@ -13,7 +13,7 @@ uint32_t ReadLE32(const uint8_t* p) {
 }
 
 // Chunks are word aligned: an odd-sized chunk is followed by one pad byte.
-long PaddedEnd(const RiffChunk& chunk) { return chunk.end + static_cast<long>(chunk.size & 1u); }
+int64_t PaddedEnd(const RiffChunk& chunk) { return chunk.end + (chunk.size & 1u); }
 }  // namespace
 
 RiffReader::~RiffReader() { Close(); }
@@ -22,11 +22,13 @@ bool RiffReader::Open(const char* path, int64_t maxBytes) {
   Close();
   file_ = OpenDataFile(path, maxBytes);
   if (!file_) return false;
-  if (std::fseek(file_, 0, SEEK_END) != 0 || (fileSize_ = std::ftell(file_)) < 0 ||
+  long size = -1;
+  if (std::fseek(file_, 0, SEEK_END) != 0 || (size = std::ftell(file_)) < 0 ||
       std::fseek(file_, 0, SEEK_SET) != 0) {
     Close();
     return false;
   }
+  fileSize_ = size;
   return true;
 }
 
@@ -36,11 +38,15 @@ void RiffReader::Close() {
   fileSize_ = 0;
 }
 
-bool RiffReader::Seek(long offset) { return file_ && std::fseek(file_, offset, SEEK_SET) == 0; }
+// Every offset sought lies within the file, which the opener bounds far below 2 GiB.
+bool RiffReader::Seek(int64_t offset) {
+  return file_ && offset >= 0 && offset <= fileSize_ &&
+         std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+}
 
 // Reads the 8-byte header at the current position; it must lie before `limit`.
-bool RiffReader::ReadHeader(RiffChunk* chunk, long limit) {
-  long at = std::ftell(file_);
+bool RiffReader::ReadHeader(RiffChunk* chunk, int64_t limit) {
+  const int64_t at = std::ftell(file_);
   if (at < 0 || at + 8 > limit) return false;
   uint8_t header[8];
   if (std::fread(header, 1, sizeof header, file_) != sizeof header) return false;
@@ -48,7 +54,7 @@ bool RiffReader::ReadHeader(RiffChunk* chunk, long limit) {
   chunk->size = ReadLE32(header + 4);
   chunk->formType = 0;
   chunk->dataOffset = at + 8;
-  chunk->end = chunk->dataOffset + static_cast<long>(chunk->size);
+  chunk->end = chunk->dataOffset + chunk->size;
   return true;
 }
 
@@ -56,19 +62,22 @@ bool RiffReader::DescendRiff(RiffChunk* chunk, uint32_t formType) {
   if (!Seek(0)) return false;
   RiffChunk found;
   while (ReadHeader(&found, fileSize_)) {
-    if (found.id == kRiffId && found.size >= 4) {
+    const bool unsized = found.size == 0;
+    if (found.id == kRiffId && (found.size >= 4 || unsized)) {
       uint8_t form[4];
       if (std::fread(form, 1, sizeof form, file_) != sizeof form) return false;
       if (ReadLE32(form) == formType) {
         found.formType = formType;
         found.dataOffset += 4;
+        if (unsized) found.end = fileSize_;
         *chunk = found;
         return true;
       }
+      if (unsized) return false;  // it would hold everything after it
     }
     // A RIFF cut short by the end of the file is still searched; any other chunk
     // must fit, or what follows it cannot be found.
-    long next = PaddedEnd(found);
+    const int64_t next = PaddedEnd(found);
     if (found.end > fileSize_ || !Seek(std::min(next, fileSize_))) return false;
   }
   return false;
@@ -76,7 +85,7 @@ bool RiffReader::DescendRiff(RiffChunk* chunk, uint32_t formType) {
 
 bool RiffReader::DescendChunk(RiffChunk* chunk, const RiffChunk* parent, uint32_t id) {
   if (!file_) return false;
-  long limit = parent ? std::min(parent->end, fileSize_) : fileSize_;
+  const int64_t limit = parent ? std::min(parent->end, fileSize_) : fileSize_;
   RiffChunk found;
   while (ReadHeader(&found, limit)) {
     if (found.id == id) {
@@ -89,7 +98,10 @@ bool RiffReader::DescendChunk(RiffChunk* chunk, const RiffChunk* parent, uint32_
   return false;
 }
 
-bool RiffReader::Ascend(const RiffChunk& chunk) { return Seek(PaddedEnd(chunk)); }
+// A chunk that ends the file may lack its pad byte.
+bool RiffReader::Ascend(const RiffChunk& chunk) {
+  return Seek(std::min(PaddedEnd(chunk), fileSize_));
+}
 
 long RiffReader::Read(void* dest, long bytes) {
   if (!file_ || bytes < 0) return -1;

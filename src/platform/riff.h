@@ -20,12 +20,14 @@ constexpr uint32_t kListId = MakeFourCC('L', 'I', 'S', 'T');
 // Far beyond any sound effect; a bigger file is not read at all.
 constexpr int64_t kMaxRiffFileBytes = int64_t{64} << 20;
 
+// Offsets are 64-bit whatever `long` is: a declared size near 4 GiB must land past the
+// file, never wrap to before the chunk.
 struct RiffChunk {
   uint32_t id = 0;
-  uint32_t size = 0;      // as declared in the chunk header
-  uint32_t formType = 0;  // RIFF and LIST chunks only
-  long dataOffset = 0;    // file offset of the chunk's data (after the form type for RIFF/LIST)
-  long end = 0;           // file offset just past the data, padding excluded; may lie past the file
+  uint32_t size = 0;       // as declared in the chunk header
+  uint32_t formType = 0;   // RIFF and LIST chunks only
+  int64_t dataOffset = 0;  // file offset of the chunk's data (after the form type for RIFF/LIST)
+  int64_t end = 0;  // file offset just past the data, padding excluded; may lie past the file
 };
 
 class RiffReader {
@@ -39,10 +41,12 @@ class RiffReader {
   bool Open(const char* path, int64_t maxBytes = kMaxRiffFileBytes);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
-  long FileSize() const { return fileSize_; }
+  int64_t FileSize() const { return fileSize_; }
 
   // Finds, among the top-level chunks from the start of the file, a RIFF chunk of
-  // the given form type and leaves the position at the start of its contents.
+  // the given form type and leaves the position at the start of its contents. A RIFF
+  // whose size field is 0, as a writer that never finished leaves it, runs to the end
+  // of the file.
   bool DescendRiff(RiffChunk* chunk, uint32_t formType);
   // Finds a chunk with the given id from the current position to the end of the
   // parent's contents (or of the file), passing over other chunks; leaves the
@@ -55,11 +59,11 @@ class RiffReader {
   long Read(void* dest, long bytes);
 
  private:
-  bool ReadHeader(RiffChunk* chunk, long limit);
-  bool Seek(long offset);
+  bool ReadHeader(RiffChunk* chunk, int64_t limit);
+  bool Seek(int64_t offset);
 
   std::FILE* file_ = nullptr;
-  long fileSize_ = 0;
+  int64_t fileSize_ = 0;
 };
 
 }  // namespace platform

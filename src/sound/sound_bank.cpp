@@ -1,6 +1,7 @@
 #include "sound/sound_bank.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "common/globals.h"
@@ -9,7 +10,43 @@
 
 namespace {
 constexpr int32_t kMaxSounds = 100;
+
+const char* FormatName(WORD tag) {
+  switch (tag) {
+    case 1:
+      return "PCM";
+    case 2:
+      return "ADPCM";
+    case 3:
+      return "float";
+    case 6:
+      return "A-law";
+    case 7:
+      return "mu-law";
+    case 0x11:
+      return "IMA ADPCM";
+    case 0x55:
+      return "MP3";
+    case 0xFFFE:
+      return "extensible";
+    default:
+      return "an unknown format";
+  }
 }
+
+// A file that was read but that the device would not take: the player hears nothing,
+// so this line says which file and what it holds.
+void ReportRefused(const char* path, const WaveFile& wave) {
+  const WAVEFORMATEX& f = wave.format;
+  std::fprintf(stderr,
+               "%s: not played: the sound device refused it (%s, tag 0x%04X, %u channels, "
+               "%u Hz, %u bits, %u bytes of samples)\n",
+               path, FormatName(f.wFormatTag), static_cast<unsigned>(f.wFormatTag),
+               static_cast<unsigned>(f.nChannels), static_cast<unsigned>(f.nSamplesPerSec),
+               static_cast<unsigned>(f.wBitsPerSample), static_cast<unsigned>(wave.dataSize));
+  std::fflush(stderr);
+}
+}  // namespace
 
 SoundBank* g_soundBank = nullptr;
 void (*SoundBank::playObserver)(int id) = nullptr;
@@ -70,7 +107,9 @@ int LoadSound(const char* path) {
   WaveFile* wave = new WaveFile(path);
   int id = 0;
   if (wave->loaded) {
+    const bool room = g_soundBank->count < kMaxSounds && g_soundBank->IsAvailable();
     id = g_soundBank->CreateBuffer(*wave);
+    if (id == 0 && room) ReportRefused(path, *wave);
     if (id != 0 && !g_soundBank->FillBuffer(*wave, id)) id = 0;
   }
   wave->FreeData();

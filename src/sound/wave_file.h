@@ -1,13 +1,21 @@
-// One WAV file read into memory while its sound is being loaded.
+// One WAV file read into memory while its sound is being loaded. Plain 8- and 16-bit
+// samples are kept as stored; 24- and 32-bit integers and 32- and 64-bit floats (also
+// in an extensible format block) become 16-bit samples, the same on every sound device.
+// Any other format is kept as the file has it, for the device to take or refuse.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/audio.h"
 
+namespace platform {
+class RiffReader;
+}
+
 class WaveFile {
  public:
-  // Reads the file at once; `loaded` tells whether it was read completely.
+  // Reads the file at once; `loaded` tells whether it was read completely. A file that is
+  // there but cannot be read gives one line on standard error naming it and why.
   explicit WaveFile(const char* path);
   ~WaveFile();
   WaveFile(const WaveFile&) = delete;
@@ -27,4 +35,9 @@ class WaveFile {
 
  private:
   bool Read(const char* path);
+  // Null, or why the file cannot be read.
+  const char* ReadChunks(platform::RiffReader& file);
+  // Turns wide integer and float samples into 16-bit ones; `tag` is the plain format tag
+  // (that of an extensible block's sub-format). Past `storedBytes` the block is silence.
+  void ToDeviceSamples(WORD tag, uint32_t storedBytes);
 };

@@ -84,7 +84,10 @@ HULL_FAILS = Expect(boxes=["mesh read ", "화일 읽기 실패"],
                             r"\[화일 읽기 실패\] car/Tank1\.txt"], exit=1)
 LIST_FAILS = Expect(boxes=["화일 읽기 실패"],
                     stderr=[r"\[화일 읽기 실패\] obj-list/demolist\.txt"], exit=1)
-TEXTURE_FAILS = Expect(boxes=["Error"], stderr=[r"\[Error\] texture file not found"], runs=True)
+TEXTURE_FAILS = Expect(boxes=["Error"],
+                       stderr=[r"menu/ok\.bmp: not read as a picture: it is missing, not a plain "
+                               r"file, or larger than 64 MiB", r"\[Error\] texture file not found"],
+                       runs=True)
 PLAYS_SILENTLY = Expect(runs=True)  # a sound that cannot be read costs only that sound
 
 # A data file replaced by something else: each has the outcome of that file missing.

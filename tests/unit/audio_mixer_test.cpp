@@ -154,6 +154,16 @@ TEST_F(Mixer, OtherFormatsAreConvertedOnceWhenUnlocked) {
   EXPECT_EQ(out[1000], out[1001]);  // mono feeds both channels
 }
 
+// Two frames at six times the output rate last less than one output frame.
+TEST_F(Mixer, SoundShorterThanAnOutputFrameConvertsToNothing) {
+  const int16_t two[] = {20000, -20000};
+  AudioBuffer* buffer = Filled(MakeFormat(WAVE_FORMAT_PCM, 1, 273169, 16), two, sizeof two);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_TRUE(buffer->converted.empty());
+  Restart(buffer);
+  EXPECT_EQ(Pull(4), (std::vector<int16_t>{0, 0, 0, 0}));
+}
+
 TEST_F(Mixer, UnfilledBufferPlaysNothing) {
   AudioBuffer* buffer = device->CreateSoundBuffer(Describe(kOutputFormat, 64));
   ASSERT_NE(buffer, nullptr);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,171 @@ INSTANTIATE_TEST_SUITE_P(Files, WaveFileRead, testing::ValuesIn(ReadCases()),
                          [](const testing::TestParamInfo<ReadCase>& p) {
                            return std::string(p.param.name);
                          });
+
+// The kinds an editor saves besides plain 8- and 16-bit samples, and what the reader
+// hands the sound device: the format block and every sample.
+struct KindCase {
+  const char* name;
+  Bytes file;
+  WAVEFORMATEX format;  // as handed on; cbSize is checked too
+  Bytes data;
+};
+
+Bytes Fmt(const Format& f) { return Chunk("fmt ", FmtPayload(f, true)); }
+Bytes Extensible(const Format& f, uint16_t subTag, uint16_t validBits, const Bytes& tail = {}) {
+  return Chunk("fmt ", ExtensiblePayload(f, subTag, validBits, tail));
+}
+Bytes WaveOf(const Bytes& fmt, const Bytes& data, int64_t declared = -1) {
+  return Riff("WAVE", Cat({fmt, Chunk("data", data, declared)}));
+}
+WAVEFORMATEX Sixteen(uint16_t channels, uint32_t rate) {
+  const uint16_t align = static_cast<uint16_t>(2 * channels);
+  return {WAVE_FORMAT_PCM, channels, rate, rate * align, align, 16, 0};
+}
+
+std::vector<KindCase> KindCases() {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Format pcm24 = {1, 1, 48000, 24}, pcm32 = {1, 1, 48000, 32};
+  const Format float32 = {3, 1, 44100, 32}, float64 = {3, 1, 44100, 64};
+  const Format stereo16 = {1, 2, 22050, 16}, stereo24 = {1, 2, 96000, 24};
+  const Format stereo32 = {1, 2, 44100, 32}, mono8 = {1, 1, 8000, 8};
+  const Bytes stereoSamples = Samples16({1, -2, 300, -400});
+  const Bytes otherTail = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  WAVEFORMATEX unknownSub = {0xFFFE, 1, 44100, 88200, 2, 16, 22};
+  WAVEFORMATEX aLaw = {6, 1, 8000, 8000, 1, 8, 0};
+  WAVEFORMATEX adpcm = {2, 1, 8000, 0, 0, 4, 0};
+  // The top two bytes of an integer sample; floats scaled by 32767, rounded, saturated.
+  return {
+      {"24-bit PCM", WaveOf(Fmt(pcm24), Samples24({0x123456, -0x123456, 0x7FFFFF, -0x800000})),
+       Sixteen(1, 48000), Samples16({0x1234, -0x1235, 32767, -32768})},
+      {"32-bit PCM", WaveOf(Fmt(pcm32), Samples32({0x12345678, -1, INT32_MAX, INT32_MIN})),
+       Sixteen(1, 48000), Samples16({0x1234, -1, 32767, -32768})},
+      {"32-bit float", WaveOf(Fmt(float32), Floats({0.5f, -1.0f, 2.0f, -3.0f, nan, 0.25f})),
+       Sixteen(1, 44100), Samples16({16384, -32767, 32767, -32767, 0, 8192})},
+      {"64-bit float", WaveOf(Fmt(float64), Doubles({-0.5, 1.0})), Sixteen(1, 44100),
+       Samples16({-16384, 32767})},
+      {"extensible 16-bit PCM, stereo", WaveOf(Extensible(stereo16, 1, 16), stereoSamples),
+       Sixteen(2, 22050), stereoSamples},
+      {"extensible 24-bit PCM, stereo", WaveOf(Extensible(stereo24, 1, 24), Samples24({256, -256})),
+       Sixteen(2, 96000), Samples16({1, -1})},
+      {"extensible 20 bits in 32", WaveOf(Extensible(stereo32, 1, 20), Samples32({0x7FFFF000, 0})),
+       Sixteen(2, 44100), Samples16({0x7FFF, 0})},
+      {"extensible float", WaveOf(Extensible(float32, 3, 32), Floats({-0.25f})), Sixteen(1, 44100),
+       Samples16({-8192})},
+      {"extensible 8-bit PCM cut short ends in silence",
+       WaveOf(Extensible(mono8, 1, 8), Bytes{7, 9}, 4),
+       {WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0},
+       Bytes{7, 9, 0x80, 0x80}},
+      {"24-bit data cut short ends in silence", WaveOf(Fmt(pcm24), Samples24({0x010203}), 9),
+       Sixteen(1, 48000), Samples16({0x0102, 0, 0})},
+      {"a part frame at the end is dropped", WaveOf(Fmt(stereo24), Bytes(7, 0x40)),
+       Sixteen(2, 96000), Samples16({0x4040, 0x4040})},
+      {"RIFF size 0 reads to the end of the file",
+       Riff("WAVE", Cat({Fmt(pcm24), Chunk("data", Samples24({0x7FFFFF}))}), 0), Sixteen(1, 48000),
+       Samples16({32767})},
+      // Kept as they stand, for the device to refuse.
+      {"A-law", WaveOf(Fmt({6, 1, 8000, 8}), Bytes{0xD5, 0x55}), aLaw, Bytes{0xD5, 0x55}},
+      {"ADPCM", WaveOf(Fmt({2, 1, 8000, 4}), Bytes{1, 2}), adpcm, Bytes{1, 2}},
+      {"extensible of another sub-format",
+       WaveOf(Extensible({1, 1, 44100, 16}, 1, 16, otherTail), Bytes{1, 2}), unknownSub,
+       Bytes{1, 2}},
+  };
+}
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class WaveFileKind : public testing::TestWithParam<KindCase> {};
+
+TEST_P(WaveFileKind, HandsTheDeviceSixteenBitSamplesOrTheFormatAsItStands) {
+  const KindCase& c = GetParam();
+  std::string path = TempPath(std::string("kind_") + c.name);
+  ASSERT_TRUE(WriteFile(path, c.file));
+  WaveFile wave(path.c_str());
+  ASSERT_TRUE(wave.loaded);
+  EXPECT_EQ(wave.format.wFormatTag, c.format.wFormatTag);
+  EXPECT_EQ(wave.format.nChannels, c.format.nChannels);
+  EXPECT_EQ(wave.format.nSamplesPerSec, c.format.nSamplesPerSec);
+  EXPECT_EQ(wave.format.nAvgBytesPerSec, c.format.nAvgBytesPerSec);
+  EXPECT_EQ(wave.format.nBlockAlign, c.format.nBlockAlign);
+  EXPECT_EQ(wave.format.wBitsPerSample, c.format.wBitsPerSample);
+  EXPECT_EQ(wave.format.cbSize, c.format.cbSize);
+  ASSERT_EQ(wave.dataSize, c.data.size());
+  EXPECT_EQ(Bytes(wave.data, wave.data + wave.dataSize), c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WaveFileKind, testing::ValuesIn(KindCases()),
+                         [](const testing::TestParamInfo<KindCase>& p) {
+                           std::string name;
+                           for (const char* ch = p.param.name; *ch; ++ch)
+                             name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
+                           return name;
+                         });
+
+// A file that is there but cannot be read says so once, naming itself; one that is not
+// there costs its sound quietly.
+TEST(WaveFileFormat, UnreadableFileGivesOneLineNamingIt) {
+  const Format stereo = {1, 2, 44100, 24};
+  const Bytes extensible = ExtensiblePayload(stereo, 1, 24);
+  const Bytes shortExtensible = Chunk("fmt ", Bytes(extensible.begin(), extensible.begin() + 30));
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* why;
+  } cases[] = {
+      {"no_wave", Riff("AVI ", Fmt(stereo)), "not a RIFF file of form WAVE"},
+      {"no_data", Riff("WAVE", Fmt(stereo)), "no \"data\" chunk"},
+      {"extensible_cut_short", Riff("WAVE", Cat({shortExtensible, Chunk("data", Bytes(6, 0))})),
+       "extensible \"fmt \" chunk is cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    ASSERT_TRUE(WriteFile(path, c.file));
+    testing::internal::CaptureStderr();
+    WaveFile wave(path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(wave.loaded);
+    EXPECT_EQ(wave.data, nullptr);
+    EXPECT_EQ(err.rfind(path + ": not played: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  testing::internal::CaptureStderr();
+  WaveFile missing(TempPath("not_there").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(missing.loaded);
+}
+
+TEST(RiffReader, ChunkSizesNearFourGigabytesNeverLeadBackwards) {
+  // Read as a signed 32-bit offset, 0xFFFFFFF8 would send the search back onto this
+  // same header for ever; it lies past the file instead.
+  Bytes file = Riff("WAVE", Cat({Chunk("junk", Bytes{}, 0xFFFFFFF8), Chunk("data", Bytes{1, 2})}));
+  std::string path = TempPath("backwards");
+  ASSERT_TRUE(WriteFile(path, file));
+  platform::RiffReader reader;
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  platform::RiffChunk riff, junk, data;
+  ASSERT_TRUE(reader.DescendRiff(&riff, platform::MakeFourCC('W', 'A', 'V', 'E')));
+  EXPECT_FALSE(reader.DescendChunk(&data, &riff, platform::MakeFourCC('d', 'a', 't', 'a')));
+  ASSERT_TRUE(reader.DescendRiff(&riff, platform::MakeFourCC('W', 'A', 'V', 'E')));
+  ASSERT_TRUE(reader.DescendChunk(&junk, &riff, platform::MakeFourCC('j', 'u', 'n', 'k')));
+  EXPECT_EQ(junk.end, 20 + int64_t{0xFFFFFFF8});
+}
+
+TEST(RiffReader, RiffOfSizeZeroRunsToTheEndOfTheFile) {
+  Bytes file = Riff("WAVE", Chunk("data", Bytes{1, 2, 3, 4}), 0);
+  std::string path = TempPath("unsized");
+  ASSERT_TRUE(WriteFile(path, file));
+  platform::RiffReader reader;
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  platform::RiffChunk riff, data;
+  ASSERT_TRUE(reader.DescendRiff(&riff, platform::MakeFourCC('W', 'A', 'V', 'E')));
+  EXPECT_EQ(riff.end, static_cast<int64_t>(file.size()));
+  ASSERT_TRUE(reader.DescendChunk(&data, &riff, platform::MakeFourCC('d', 'a', 't', 'a')));
+  EXPECT_EQ(data.size, 4u);
+  // Of another form, it hides whatever follows it.
+  EXPECT_FALSE(reader.DescendRiff(&riff, platform::MakeFourCC('A', 'V', 'I', ' ')));
+}
 
 TEST(WaveFileFormat, PlainChunkLendsTheTwoFollowingBytesAsCbSize) {
   std::string path = TempPath("cbsize");

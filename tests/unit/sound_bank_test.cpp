@@ -167,6 +167,56 @@ TEST_F(SoundBankTest, UnreadableFileUsesNoIdButARefusedBufferUsesOne) {
   EXPECT_TRUE(g_soundBank->Play(3));
 }
 
+// The kinds an editor saves play; the formats no device takes cost their id, as any
+// refused buffer does, and say in one line which file was not played.
+TEST_F(SoundBankTest, CommonKindsPlayAndRefusedFormatsNameTheirFile) {
+  const Format stereo24 = {1, 2, 44100, 24}, float32 = {3, 1, 22050, 32};
+  const Format nine = {3, 9, 44100, 32}, aLaw = {6, 1, 8000, 8}, adpcm = {2, 1, 8000, 4};
+  const Bytes other = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  auto wave = [](const Bytes& fmtPayload, const Bytes& data, int64_t riffSize = -1) {
+    return Riff("WAVE", Cat({Chunk("fmt ", fmtPayload), Chunk("data", data)}), riffSize);
+  };
+  const struct {
+    const char* path;
+    Bytes file;
+    bool plays;
+  } cases[] = {
+      {"wave/pcm24.wav", wave(FmtPayload(stereo24), Samples24({0x123456, -0x10000, 256, 0})), true},
+      {"wave/float.wav", wave(FmtPayload(float32), Floats({0.5f, -0.5f, 0, 1})), true},
+      {"wave/extensible.wav", wave(ExtensiblePayload(kOutput, 1, 16), Samples16({1, 2, 3, 4})),
+       true},
+      {"wave/extensible-float.wav", wave(ExtensiblePayload(float32, 3, 32), Floats({0.1f, 0.2f})),
+       true},
+      {"wave/unsized.wav", wave(FmtPayload(kOutput), Samples16({5, 6, 7, 8}), 0), true},
+      {"wave/a-law.wav", wave(FmtPayload(aLaw), Bytes(16, 0xD5)), false},
+      {"wave/adpcm.wav", wave(FmtPayload(adpcm), Bytes(16, 0x11)), false},
+      {"wave/nine.wav", wave(FmtPayload(nine), Floats(std::vector<float>(18, 0.5f))), false},
+      {"wave/other.wav", wave(ExtensiblePayload(kOutput, 1, 16, other), Bytes(16, 0)), false},
+  };
+  for (const auto& c : cases) Write(c.path, c.file);
+  OpenBank();
+  int expectedId = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStderr();
+    const int id = LoadSound(c.path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_soundBank->count, ++expectedId);
+    if (c.plays) {
+      EXPECT_EQ(id, expectedId);
+      EXPECT_TRUE(g_soundBank->Play(id));
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(id, 0);
+      EXPECT_EQ(err.rfind(std::string(c.path) + ": not played: ", 0), 0u) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+  }
+#ifndef _WIN32  // the SDL device keeps the converted samples: here already its own format
+  EXPECT_EQ(g_soundBank->buffers[1]->converted, (std::vector<int16_t>{0x1234, -256, 1, 0}));
+#endif
+}
+
 TEST_F(SoundBankTest, FillBufferGuardsItsIdAndTheBufferSize) {
   Write("wave/short.wav", Wave(kOutput, Samples16({1, 2, 3, 4})));
   Write("wave/long.wav", Wave(kOutput, Samples16(std::vector<int16_t>(4000, 7))));

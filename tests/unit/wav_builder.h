@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,8 +42,8 @@ inline Bytes Chunk(const char* id, const Bytes& payload, int64_t declared = -1) 
   return b;
 }
 
-inline Bytes Riff(const char* form, const Bytes& chunks) {
-  return Chunk("RIFF", Cat({Text(form), chunks}));
+inline Bytes Riff(const char* form, const Bytes& chunks, int64_t declared = -1) {
+  return Chunk("RIFF", Cat({Text(form), chunks}), declared);
 }
 
 struct Format {
@@ -66,9 +67,57 @@ inline Bytes FmtPayload(const Format& f, bool extra = false) {
   return b;
 }
 
+// The payload of an extensible "fmt " chunk (40 bytes) whose sub-format GUID stands for
+// `subTag`; `tail` replaces the GUID's last twelve bytes when given.
+inline Bytes ExtensiblePayload(Format f, uint16_t subTag, uint16_t validBits,
+                               const Bytes& tail = {}) {
+  f.tag = 0xFFFE;
+  Bytes b = FmtPayload(f);
+  Put16(b, 22);
+  Put16(b, validBits);
+  Put32(b, f.channels == 2 ? 3 : 4);  // front left and right, or front centre
+  Put32(b, subTag);
+  const Bytes guidTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  const Bytes& t = tail.empty() ? guidTail : tail;
+  b.insert(b.end(), t.begin(), t.end());
+  return b;
+}
+
 inline Bytes Samples16(const std::vector<int16_t>& s) {
   Bytes b;
   for (int16_t v : s) Put16(b, static_cast<uint16_t>(v));
+  return b;
+}
+inline Bytes Samples24(const std::vector<int32_t>& s) {
+  Bytes b;
+  for (int32_t v : s) {
+    Put16(b, static_cast<uint32_t>(v) & 0xFFFF);
+    b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> 16));
+  }
+  return b;
+}
+inline Bytes Samples32(const std::vector<int32_t>& s) {
+  Bytes b;
+  for (int32_t v : s) Put32(b, static_cast<uint32_t>(v));
+  return b;
+}
+inline Bytes Floats(const std::vector<float>& s) {
+  Bytes b;
+  for (float v : s) {
+    uint32_t raw;
+    std::memcpy(&raw, &v, sizeof raw);
+    Put32(b, raw);
+  }
+  return b;
+}
+inline Bytes Doubles(const std::vector<double>& s) {
+  Bytes b;
+  for (double v : s) {
+    uint64_t raw;
+    std::memcpy(&raw, &v, sizeof raw);
+    Put32(b, static_cast<uint32_t>(raw));
+    Put32(b, static_cast<uint32_t>(raw >> 32));
+  }
   return b;
 }
 
