@@ -22,11 +22,13 @@ bool RiffReader::Open(const char* path, int64_t maxBytes) {
   Close();
   file_ = OpenDataFile(path, maxBytes);
   if (!file_) return false;
-  if (std::fseek(file_, 0, SEEK_END) != 0 || (fileSize_ = std::ftell(file_)) < 0 ||
-      std::fseek(file_, 0, SEEK_SET) != 0) {
+  // A file that has grown past the bound since it opened is not read at all.
+  const int64_t size = DataFileSize(file_, maxBytes);
+  if (size < 0) {
     Close();
     return false;
   }
+  fileSize_ = static_cast<long>(size);
   return true;
 }
 
@@ -93,6 +95,10 @@ bool RiffReader::Ascend(const RiffChunk& chunk) { return Seek(PaddedEnd(chunk));
 
 long RiffReader::Read(void* dest, long bytes) {
   if (!file_ || bytes < 0) return -1;
+  // Nothing past the size the file had when it opened: what it grew by since is not read.
+  const long at = std::ftell(file_);
+  if (at < 0) return -1;
+  bytes = std::max(0L, std::min(bytes, fileSize_ - at));
   size_t got = std::fread(dest, 1, static_cast<size_t>(bytes), file_);
   if (std::ferror(file_)) return -1;
   return static_cast<long>(got);

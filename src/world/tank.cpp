@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/frame_clock.h"
+#include "common/file_faults.h"
 #include "common/globals.h"
 #include "assets/textures.h"
 
@@ -98,10 +99,11 @@ bool Tank::OutOfView(Vector3& target, float& distance) {
 void Tank::LoadModels() {
   LoadTurretModel("obj/tank/stank/turret1_v1.txt", "obj/tank/stank/turret1_o1.txt",
                   "obj/tank/stank/turret1_e1.txt", "obj/tank/stank/barrel1_e1.txt");
-  bodyGroups = ReadMeshFile("obj/tank/stank/tank1.txt", &bodyGroupCount);
+  const char* const hull = "obj/tank/stank/tank1.txt";
+  bodyGroups = ReadMeshFile(hull, &bodyGroupCount);
   boxGroups = ReadMeshFile("obj/tank/stank/tank1box.txt", &boxGroupCount);
   if (!bodyGroups) {
-    MessageBoxA(g_hWnd, "car/Tank1.txt", "화일 읽기 실패", MB_ICONHAND);
+    ReportFileFault(hull, "car/Tank1.txt", "화일 읽기 실패", MB_ICONHAND);
     ExitProcess(1);
   }
   wheelVertices = ReadVertexFile("obj/tank/stank/wheel_v.txt", &wheelVertexCount);
