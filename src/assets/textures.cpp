@@ -151,7 +151,9 @@ uint8_t* TextureLoader::ReadBitmap(const char* path, uint8_t** header, uint32_t*
     return nullptr;
   }
   uint8_t* pixels = new uint8_t[imageSize];
-  if (std::fread(pixels, 1, imageSize, file) != static_cast<size_t>(imageSize)) {
+  // A file that outgrew the bound while it was read is not read either.
+  if (std::fread(pixels, 1, imageSize, file) != static_cast<size_t>(imageSize) ||
+      FileSize(file) < 0) {
     delete[] pixels;
     delete[] block;
     std::fclose(file);

@@ -29,6 +29,7 @@ bool RiffReader::Open(const char* path, int64_t maxBytes) {
     return false;
   }
   fileSize_ = static_cast<long>(size);
+  maxBytes_ = maxBytes;
   return true;
 }
 
@@ -100,7 +101,11 @@ long RiffReader::Read(void* dest, long bytes) {
   if (at < 0) return -1;
   bytes = std::max(0L, std::min(bytes, fileSize_ - at));
   size_t got = std::fread(dest, 1, static_cast<size_t>(bytes), file_);
-  if (std::ferror(file_)) return -1;
+  // A file that outgrew the bound while it was read is unreadable.
+  if (std::ferror(file_) || DataFileSize(file_, maxBytes_) < 0 ||
+      std::fseek(file_, at + static_cast<long>(got), SEEK_SET) != 0) {
+    return -1;
+  }
   return static_cast<long>(got);
 }
 

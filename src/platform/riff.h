@@ -61,6 +61,7 @@ class RiffReader {
 
   std::FILE* file_ = nullptr;
   long fileSize_ = 0;
+  int64_t maxBytes_ = 0;
 };
 
 }  // namespace platform
