@@ -101,6 +101,20 @@ bool ReadsVertices(const char* path) {
   return vertices != nullptr;
 }
 
+bool ReadsOrder(const char* path) {
+  int32_t count = 0;
+  Strip* strips = ReadOrderFile(path, &count);
+  FreeStrips(strips, count);
+  return strips != nullptr;
+}
+
+bool ReadsElements(const char* path) {
+  int32_t count = 0;
+  int32_t* indices = ReadElementFile(path, &count);
+  delete[] indices;
+  return indices != nullptr;
+}
+
 bool ReadsList(const char* path) {
   WorldObject* head = ReadObjectList(path);
   const bool read = head != nullptr;
@@ -145,6 +159,8 @@ const std::vector<Reader>& Readers() {
   static const std::vector<Reader> readers = {
       {"mesh file", Bytes("ground\n1\ngroup\n0 4\n\n\n\n"), ReadsMesh, true},
       {"vertex file", Bytes("wheel\n1\n0 0\n0 1 0\n1 2 3\n"), ReadsVertices, true},
+      {"order file", Bytes("wheel\n1\n0 1\n"), ReadsOrder, true},
+      {"element file", Bytes("strip\n3\n0\n1\n2\n"), ReadsElements, true},
       {"object list", Bytes("scene\n1\nme\n0 1 1 1\n"), ReadsList, true},
       {"bitmap", OnePixelBitmap(), ReadsBitmap, false},
       {"wave file", wav_builder::Wave({}, wav_builder::Samples16({0, 100})), ReadsWave, false},

@@ -108,7 +108,7 @@ TEST(ObjectListTest, EntriesBecomeObjectsLinkedInFileOrder) {
 // A number that is no finite number, or an object off the base plane, refuses the whole
 // list, and the fault names the line; so does text where a number belongs.
 TEST(ObjectListTest, NonFiniteNumbersAndPlacesOffThePlaneRefuseTheList) {
-  const std::string head = "scene\n3\nme\n0 1 2 3\nenemy\n";  // the entry at issue is line 6
+  const std::string head = "scene\n3\nme\n0 1 2 3\nenemy\n";  // the entry tried is line 6
   const std::string after = "\nturret\n2 7 7 7\n";
   struct Case {
     const char* entry;
