@@ -1,11 +1,11 @@
 #include "app/game_app.h"
 
-#include <cstdio>
-
 #include "app/bitmap_font.h"
 #include "assets/mesh_files.h"
 #include "assets/textures.h"
+#include "common/file_faults.h"
 #include "common/globals.h"
+#include "platform/data_file.h"
 #include "world/camera.h"
 #include "world/ground.h"
 #include "world/object_list.h"
@@ -100,11 +100,15 @@ GameApp::~GameApp() {
 
 void GameApp::RequireObjects(WorldObject* objects, const char* path) {
   if (objects) return;
-  MessageBoxA(g_hWnd, path, "화일 읽기 실패", MB_ICONHAND);
+  ReportFileFault(path, path, "화일 읽기 실패", MB_ICONHAND,
+                  listFault.empty() ? nullptr : listFault.c_str());
   ExitProcess(1);
 }
 
-WorldObject* GameApp::LoadObjectList(const char* path) { return ReadObjectList(path); }
+WorldObject* GameApp::LoadObjectList(const char* path) {
+  listFault.clear();
+  return ReadObjectList(path, &listFault);
+}
 
 void GameApp::DrawFrame() {
   (this->*onDraw)();
@@ -200,12 +204,11 @@ void GameApp::CheckVictory() {
 }
 
 void GameApp::LoadBanners() {
-  // Beyond the six textures: an absent banner is no fault and shows no box, while a
-  // banner file that is there but broken is reported like any texture.
+  // Beyond the six textures: an absent banner is no fault and shows no box, while
+  // whatever else stands in its place (a broken picture, a folder, a pipe, a device)
+  // is reported like any texture. Only the texture loader's bounded open reads it.
   auto load = [this](const char* path) -> unsigned int {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return 0;
-    std::fclose(file);
+    if (!platform::DataPathExists(path)) return 0;
     return textureLoader->LoadTexture(path);
   };
   gameOverBanner = load(kGameOverBanner);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/frame_clock.h"
 #include "world/mover.h"
@@ -51,7 +52,8 @@ class GameApp : public Mover {
   // "일시 정지 / PAUSED" over the frozen scene, in a pass after the frame; nothing otherwise.
   void DrawPauseNotice();
 
-  // Returns the head of a new object list, or null when the file holds no tank.
+  // Returns the head of a new object list, or null when the file holds no tank or
+  // is refused (listFault then says where and why).
   WorldObject* LoadObjectList(const char* path);
 
   // Mode installation and the pieces the key tables share.
@@ -66,10 +68,12 @@ class GameApp : public Mover {
   // After the game-over check: every enemy of the play list destroyed, the player alive.
   void CheckVictory();
   // The pictures shown above the menu after a game over and after a victory; a missing
-  // file leaves its banner 0 and the screen without it.
+  // file leaves its banner 0 and the screen without it, anything else in its place
+  // that is no picture is reported like any texture.
   void LoadBanners();
   // Ends the process with a box naming the file when a list gave no first object.
-  static void RequireObjects(WorldObject* objects, const char* path);
+  void RequireObjects(WorldObject* objects, const char* path);
+  std::string listFault;  // why the last list read was refused, if it was
 
   void (GameApp::*onKeyDown)(uint32_t);
   void (GameApp::*onKeyUp)(uint32_t);

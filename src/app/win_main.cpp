@@ -8,8 +8,10 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
+#include "common/data_files.h"
 #include "common/frame_clock.h"
 #include "common/globals.h"
 #include "platform/data_file.h"
@@ -20,13 +22,14 @@ const char kClassName[] = "OpenGL";
 const char kTitle[] = "Tobrin의 모험 ";
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-// A folder holding any of these is the game's data folder, even with some missing:
-// each missing file then has its own outcome.
-const char* const kDataFiles[] = {
-    "obj-list/demolist.txt", "obj-list/obj-list.txt", "obj/grd/demo-grd.txt", "obj/grd/grd1.txt",
-    "menu/ok.bmp",           "pic/cloud.bmp",         "pic/g1.bmp",           "wave/turret.wav",
-    "wave/explode.wav",
-};
+
+std::vector<const char*> SceneFiles() {
+  std::vector<const char*> files;
+  for (size_t i = 0; i < kGameDataFileCount; ++i) {
+    if (IsSceneFile(kGameDataFiles[i].kind)) files.push_back(kGameDataFiles[i].path);
+  }
+  return files;
+}
 
 // Keys pressed in this window and not yet released; when the keyboard goes elsewhere their
 // releases go there too, so the window lets them go itself.
@@ -62,7 +65,8 @@ BYTE Channel(int i, int shift, int bits) {
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand) {
   std::string lookedIn;
-  if (!platform::EnterDataFolder(kDataFiles, sizeof kDataFiles / sizeof kDataFiles[0], &lookedIn)) {
+  const std::vector<const char*> sceneFiles = SceneFiles();
+  if (!platform::EnterDataFolder(sceneFiles.data(), sceneFiles.size(), &lookedIn)) {
     ReportFailure("The game's data was not found. Looked in: " + lookedIn);
     return 1;
   }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "common/file_faults.h"
 #include "common/globals.h"
 #include "assets/text_scanner.h"
 
@@ -84,7 +85,7 @@ MeshVertex* ReadVertexFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t n = 0;
   if (!OpenCounted(in, path, kLineBuffer, &n)) {
-    MessageBoxA(g_hWnd, "Vertex file not found", nullptr, MB_OK);
+    ReportFileFault(path, "Vertex file not found", nullptr, MB_OK);
     return nullptr;
   }
   n = in.BoundCount(n, kVertexNumbers);
@@ -98,7 +99,7 @@ Strip* ReadOrderFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t m = 0;
   if (!OpenCounted(in, path, kLineBuffer, &m)) {
-    MessageBoxA(g_hWnd, "Order file not found", nullptr, MB_OK);
+    ReportFileFault(path, "Order file not found", nullptr, MB_OK);
     return nullptr;
   }
   m = in.BoundCount(m, kOrderNumbers);
@@ -115,7 +116,7 @@ int32_t* ReadElementFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t k = 0;
   if (!OpenCounted(in, path, kLineBuffer, &k)) {
-    MessageBoxA(g_hWnd, "element file not found", nullptr, MB_OK);
+    ReportFileFault(path, "element file not found", nullptr, MB_OK);
     return nullptr;
   }
   k = in.BoundCount(k, 1);
@@ -129,7 +130,7 @@ FaceGroup* ReadMeshFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t g = 0;
   if (!OpenCounted(in, path, kMeshLineBuffer, &g)) {
-    MessageBoxA(g_hWnd, "File read error", "mesh read ", MB_OK | MB_ICONERROR);
+    ReportFileFault(path, "File read error", "mesh read ", MB_OK | MB_ICONERROR);
     return nullptr;
   }
   g = in.BoundCount(g, kGroupNumbers);

@@ -22,12 +22,9 @@ bool TextScanner::Open(const char* path) {
   std::FILE* file = platform::OpenDataFile(path, kMaxTextFileBytes, platform::kTextFile);
   if (!file) return false;
   std::string raw;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) raw.append(chunk, got);
-  bool failed = std::ferror(file) != 0;  // a directory, for one, opens but cannot be read
+  const bool read = platform::ReadDataFile(file, kMaxTextFileBytes, &raw);
   std::fclose(file);
-  if (failed) return false;
+  if (!read) return false;
   // Elsewhere the CR of each CR LF is dropped here, so both builds read the same
   // text; it matters for the length limit of skipped lines.
   std::string text;
@@ -100,6 +97,20 @@ float TextScanner::ReadFloat() {
     if (TakeDigits(&exponent)) token += exponent;
   }
   return std::strtof(token.c_str(), nullptr);
+}
+
+bool TextScanner::NumberFollows() {
+  SkipSpace();
+  size_t at = pos_;
+  if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
+  if (at < text_.size() && text_[at] == '.') ++at;
+  return at < text_.size() && IsDigit(static_cast<unsigned char>(text_[at]));
+}
+
+int TextScanner::Line() const {
+  int line = 1;
+  for (size_t i = 0; i < pos_ && i < text_.size(); ++i) line += text_[i] == '\n' ? 1 : 0;
+  return line;
 }
 
 int32_t TextScanner::BoundCount(int32_t count, int64_t numbersEach) {

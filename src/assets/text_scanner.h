@@ -36,6 +36,12 @@ class TextScanner {
   // How many more numbers the rest of the file and the budget leave room for.
   int64_t Room() const;
 
+  // Whether a number as ReadFloat reads one (optional sign, then digits or a
+  // point and digits) starts here, after white space is skipped.
+  bool NumberFollows();
+  // The line the position is on, counted from 1.
+  int Line() const;
+
   bool AtEnd() const { return pos_ >= text_.size(); }
   size_t Remaining() const { return text_.size() - pos_; }
   size_t Size() const { return text_.size(); }

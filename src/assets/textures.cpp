@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_faults.h"
 #include "common/globals.h"
 #include "platform/data_file.h"
 
@@ -55,12 +56,8 @@ int64_t RowBytes(int64_t width, int64_t bits) { return (width * bits + 31) / 32 
 
 int64_t Magnitude(int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : v; }
 
-int64_t FileSize(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  long size = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-  return size;
-}
+// -1 for a file that has grown past the bound since it was opened.
+int64_t FileSize(std::FILE* file) { return platform::DataFileSize(file, kMaxBitmapFileBytes); }
 
 // Whether a x b stays within limit, for a, b >= 0, without overflowing.
 bool ProductAtMost(int64_t a, int64_t b, int64_t limit) { return a == 0 || b <= limit / a; }
@@ -336,6 +333,8 @@ const char* ReadBlocks(std::FILE* file, Blocks* b) {
   if (std::fread(b->pixels.get(), 1, imageSize, file) != static_cast<size_t>(imageSize))
     return "it ends inside its pixels";
   b->pixelBytes = static_cast<uint32_t>(imageSize);
+  // A file that outgrew the bound while it was read is not read either.
+  if (FileSize(file) < 0) return "it grew past 64 MiB while it was read";
   return nullptr;
 }
 }  // namespace
@@ -382,14 +381,14 @@ unsigned int TextureLoader::LoadTexture(const char* path) {
   uint32_t pixelBytes = 0, headerBytes = 0;
   uint8_t* pixels = ReadBitmap(path, &header, &pixelBytes, &headerBytes);
   if (!pixels) {
-    MessageBoxA(g_hWnd, "texture file not found", nullptr, MB_OK);
+    ReportFileFault(path, "texture file not found", nullptr, MB_OK);
     return 0;
   }
   uint8_t* image = ConvertBitmap(header, headerBytes, pixels, pixelBytes);
   if (!image) {
     delete[] header;
     delete[] pixels;
-    MessageBoxA(g_hWnd, "texture file 변환 못함", nullptr, MB_OK);
+    ReportFileFault(path, "texture file 변환 못함", nullptr, MB_OK);
     return 0;
   }
   BitmapInfoHeader info = InfoOf(header);

@@ -19,6 +19,17 @@
 
 namespace platform {
 
+namespace {
+void (*g_openedHook)(const char* path) = nullptr;
+
+std::FILE* Opened(const char* path, std::FILE* file) {
+  if (file && g_openedHook) g_openedHook(path);
+  return file;
+}
+}  // namespace
+
+void SetDataFileOpenedHook(void (*hook)(const char* path)) { g_openedHook = hook; }
+
 #ifdef _WIN32
 namespace {
 bool IsRegularWithin(const struct _stat64& st, int64_t maxBytes) {
@@ -41,7 +52,13 @@ std::FILE* OpenDataFile(const char* path, int64_t maxBytes, DataFileMode mode) {
     std::fclose(file);
     return nullptr;
   }
-  return file;
+  return Opened(path, file);
+}
+
+int64_t DataFileSize(std::FILE* file, int64_t maxBytes) {
+  struct _stat64 st;
+  if (!file || _fstat64(_fileno(file), &st) != 0 || !IsRegularWithin(st, maxBytes)) return -1;
+  return std::fseek(file, 0, SEEK_SET) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 std::string ExecutableFolder() {
@@ -69,6 +86,8 @@ bool ChangeFolder(const std::string& path) {
   return _wchdir(Utf8ToWide(path.c_str()).c_str()) == 0;
 }
 }  // namespace
+
+bool DataPathExists(const char* path) { return path && Exists(path); }
 
 #else
 
@@ -101,8 +120,16 @@ std::FILE* OpenDataFile(const char* path, int64_t maxBytes, DataFileMode mode) {
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::FILE* file = fdopen(fd, mode == kTextFile ? "r" : "rb");
   if (!file) close(fd);
-  return file;
+  return Opened(path, file);
 }
+
+int64_t DataFileSize(std::FILE* file, int64_t maxBytes) {
+  struct stat st;
+  if (!file || fstat(fileno(file), &st) != 0 || !IsRegularWithin(st, maxBytes)) return -1;
+  return std::fseek(file, 0, SEEK_SET) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool DataPathExists(const char* path) { return path && Exists(path); }
 
 std::string ExecutableFolder() {
   std::string buffer(4096, '\0');
@@ -114,6 +141,27 @@ std::string ExecutableFolder() {
 }
 
 #endif
+
+bool ReadDataFile(std::FILE* file, int64_t maxBytes, std::string* bytes) {
+  bytes->clear();
+  if (DataFileSize(file, maxBytes) < 0) return false;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (static_cast<int64_t>(bytes->size() + got) > maxBytes) {
+      bytes->clear();
+      return false;
+    }
+    bytes->append(chunk, got);
+  }
+  // A directory, for one, opens but cannot be read; a file read to its end may
+  // still have grown past the bound meanwhile.
+  if (std::ferror(file) || DataFileSize(file, maxBytes) < 0) {
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
 
 std::vector<std::string> DataFolderCandidates() {
   std::vector<std::string> folders{"."};
@@ -129,9 +177,27 @@ std::vector<std::string> DataFolderCandidates() {
   return folders;
 }
 
+namespace {
+size_t FilesHeld(const std::string& folder, const char* const* files, size_t fileCount) {
+  size_t held = 0;
+  for (size_t i = 0; i < fileCount; ++i) held += Exists(folder + kSeparators[0] + files[i]) ? 1 : 0;
+  return held;
+}
+}  // namespace
+
 bool EnterDataFolder(const char* const* files, size_t fileCount, std::string* lookedIn) {
+  const std::vector<std::string> folders = DataFolderCandidates();
+  std::vector<size_t> held;
+  for (const std::string& folder : folders) held.push_back(FilesHeld(folder, files, fileCount));
+  // A whole set first; a partial one only when there is no whole set anywhere.
+  for (bool whole : {true, false}) {
+    for (size_t i = 0; i < folders.size(); ++i) {
+      if (held[i] == 0 || (whole && held[i] < fileCount)) continue;
+      if (folders[i] == "." || ChangeFolder(folders[i])) return true;
+    }
+  }
   std::string tried;
-  for (const std::string& folder : DataFolderCandidates()) {
+  for (const std::string& folder : folders) {
     std::string shown = folder;
     if (folder == ".") {
 #ifdef _WIN32
@@ -144,12 +210,6 @@ bool EnterDataFolder(const char* const* files, size_t fileCount, std::string* lo
       std::free(cwd);
     }
     tried += (tried.empty() ? "" : ", ") + shown;
-    for (size_t i = 0; i < fileCount; ++i) {
-      if (Exists(folder + kSeparators[0] + files[i])) {
-        if (folder == "." || ChangeFolder(folder)) return true;
-        break;
-      }
-    }
   }
   if (lookedIn) *lookedIn = tried;
   return false;

@@ -116,11 +116,20 @@ void DropKeysSentDuringBox(HWND owner) {
 void platform::SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = hook; }
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+  return platform::MessageBoxWithNote(owner, text, caption, type, nullptr);
+}
+
+int platform::MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
+                                 const char* note) {
   if (g_messageBoxHook) return g_messageBoxHook(owner, text, caption, type);
   // A null caption means the system's default title, as on the reference platform.
   const char* title = caption ? caption : "Error";
   const char* body = text ? text : "";
-  std::fprintf(stderr, "[%s] %s\n", title, body);
+  if (note) {
+    std::fprintf(stderr, "[%s] %s (%s)\n", title, body, note);
+  } else {
+    std::fprintf(stderr, "[%s] %s\n", title, body);
+  }
   std::fflush(stderr);
   Uint32 flags = (type & MB_ICONHAND) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   // Without a display the box fails at once; the stderr line above is then all there is.

@@ -22,13 +22,14 @@ bool RiffReader::Open(const char* path, int64_t maxBytes) {
   Close();
   file_ = OpenDataFile(path, maxBytes);
   if (!file_) return false;
-  long size = -1;
-  if (std::fseek(file_, 0, SEEK_END) != 0 || (size = std::ftell(file_)) < 0 ||
-      std::fseek(file_, 0, SEEK_SET) != 0) {
+  // A file that has grown past the bound since it opened is not read at all.
+  const int64_t size = DataFileSize(file_, maxBytes);
+  if (size < 0) {
     Close();
     return false;
   }
   fileSize_ = size;
+  maxBytes_ = maxBytes;
   return true;
 }
 
@@ -105,8 +106,16 @@ bool RiffReader::Ascend(const RiffChunk& chunk) {
 
 long RiffReader::Read(void* dest, long bytes) {
   if (!file_ || bytes < 0) return -1;
+  // Nothing past the size the file had when it opened: what it grew by since is not read.
+  const long at = std::ftell(file_);
+  if (at < 0) return -1;
+  bytes = static_cast<long>(std::max<int64_t>(0, std::min<int64_t>(bytes, fileSize_ - at)));
   size_t got = std::fread(dest, 1, static_cast<size_t>(bytes), file_);
-  if (std::ferror(file_)) return -1;
+  // A file that outgrew the bound while it was read is unreadable.
+  if (std::ferror(file_) || DataFileSize(file_, maxBytes_) < 0 ||
+      std::fseek(file_, at + static_cast<long>(got), SEEK_SET) != 0) {
+    return -1;
+  }
   return static_cast<long>(got);
 }
 

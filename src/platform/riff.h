@@ -55,7 +55,8 @@ class RiffReader {
   // Moves past the chunk's data and its pad byte.
   bool Ascend(const RiffChunk& chunk);
   // Reads up to `bytes` bytes from the current position; returns the count read,
-  // which is short only at the end of the file, or -1 on an error.
+  // which is short only at the end of the file (as it was when opened), or -1 on
+  // an error.
   long Read(void* dest, long bytes);
 
  private:
@@ -64,6 +65,7 @@ class RiffReader {
 
   std::FILE* file_ = nullptr;
   int64_t fileSize_ = 0;
+  int64_t maxBytes_ = 0;
 };
 
 }  // namespace platform

@@ -35,6 +35,10 @@ HWND CreateWindowUtf8(DWORD exStyle, const char* className, const char* title, D
                       void* param);
 // A modal box, and the same text on standard error.
 int MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type);
+// A modal box whose standard-error line adds `note` after the text, in
+// brackets ("[caption] text (note)"); the box itself shows the text alone.
+int MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
+                       const char* note);
 // The system's ExitProcess skips the C library's buffers: what was written goes out first.
 [[noreturn]] void ExitProcessFlushed(UINT exitCode);
 // The system's glyph lists, with every blank glyph (the space) moving the raster
@@ -348,6 +352,12 @@ BOOL wglUseFontBitmapsA(HDC hdc, DWORD first, DWORD count, DWORD listBase);
 
 // Message boxes: a modal box, and the same text on standard error.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+namespace platform {
+// A modal box whose standard-error line adds `note` after the text, in
+// brackets ("[caption] text (note)"); the box itself shows the text alone.
+int MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
+                       const char* note);
+}  // namespace platform
 
 // Why the last window or GL context could not be made, in the library's own
 // words ("" when none failed); NoDisplay tells that there was no display at

@@ -66,9 +66,19 @@ const char* platform::LastWindowError() {
 bool platform::NoDisplay() { return false; }
 
 int platform::MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type) {
+  return MessageBoxWithNote(owner, text, caption, type, nullptr);
+}
+
+int platform::MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
+                                 const char* note) {
   if (g_messageBoxHook) return g_messageBoxHook(owner, text, caption, type);
   // A null caption means the system's default title; the log line names it as the box shows it.
-  std::fprintf(stderr, "[%s] %s\n", caption ? caption : "Error", text ? text : "");
+  const char* title = caption ? caption : "Error";
+  if (note) {
+    std::fprintf(stderr, "[%s] %s (%s)\n", title, text ? text : "", note);
+  } else {
+    std::fprintf(stderr, "[%s] %s\n", title, text ? text : "");
+  }
   std::fflush(stderr);
   const std::wstring wideText = platform::Utf8ToWide(text),
                      wideCaption = platform::Utf8ToWide(caption);

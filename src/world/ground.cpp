@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/file_faults.h"
 #include "common/globals.h"
 #include "assets/textures.h"
 
 namespace {
-constexpr float kBaseSide = 500000.0f;
+constexpr float kBaseSide = kBasePlaneSide;
 // How far beyond its bounding sphere a face still looks at a tank's corner.
 constexpr float kProbeReach = 10000.0f;
 
@@ -43,7 +44,7 @@ void Ground::Load(const char* path) {
   meshes = new GroundMesh[1];
   meshes[0].groups = ReadMeshFile(path, &meshes[0].groupCount);
   if (!meshes[0].groups) {
-    MessageBoxA(g_hWnd, "grd.txt", "화일 읽기 실패", MB_OK | MB_ICONERROR);
+    ReportFileFault(path, "grd.txt", "화일 읽기 실패", MB_OK | MB_ICONERROR);
     ExitProcess(1);
   }
   currentMesh = 0;

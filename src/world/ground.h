@@ -10,6 +10,9 @@ struct GroundMesh {
   FaceGroup* groups = nullptr;
 };
 
+// The side of the flat base plane, which lies over x and z from 0 to this.
+constexpr float kBasePlaneSide = 500000.0f;
+
 class Ground : public Mover {
  public:
   Ground() = default;

@@ -1,6 +1,10 @@
 #include "world/object_list.h"
 
+#include <cmath>
+#include <string>
+
 #include "assets/text_scanner.h"
+#include "world/ground.h"
 #include "world/tank.h"
 
 namespace {
@@ -8,19 +12,32 @@ constexpr int kLineBuffer = 100;  // a skipped line holds at most 98 characters 
 
 enum EntryType { kPlayerTank = 0, kEnemyTank = 1, kTurret = 2 };
 
-// One number, as "%d" or "%f" would scan it; false when the text holds none there.
-bool ScanInt(TextScanner& in, int32_t* out) {
+// How an entry's numbers scan.
+enum Scan {
+  kScanned,
+  kCutShort,   // the file ends first: the list ends there
+  kNotANumber  // text that is no number ("nan", "inf", a word)
+};
+
+Scan ScanInt(TextScanner& in, int32_t* out) {
   in.SkipSpace();
+  if (in.AtEnd()) return kCutShort;
+  if (!in.NumberFollows()) return kNotANumber;
   const size_t before = in.Remaining();
   *out = in.ReadInt();
-  return in.Remaining() < before;
+  return in.Remaining() < before ? kScanned : kNotANumber;
 }
 
-bool ScanFloat(TextScanner& in, float* out) {
+Scan ScanFloat(TextScanner& in, float* out) {
   in.SkipSpace();
-  const size_t before = in.Remaining();
+  if (in.AtEnd()) return kCutShort;
+  if (!in.NumberFollows()) return kNotANumber;
   *out = in.ReadFloat();
-  return in.Remaining() < before;
+  return std::isfinite(*out) ? kScanned : kNotANumber;
+}
+
+bool OnBasePlane(const Vector3& p) {
+  return p.x >= 0.0f && p.x <= kBasePlaneSide && p.z >= 0.0f && p.z <= kBasePlaneSide;
 }
 
 // Objects no list will ever reach again: nobody else holds them yet.
@@ -34,7 +51,7 @@ void DeleteList(WorldObject* object) {
 
 }  // namespace
 
-WorldObject* ReadObjectList(const char* path) {
+WorldObject* ReadObjectList(const char* path, std::string* fault) {
   TextScanner in;
   if (!in.Open(path)) return nullptr;
   in.SkipLine(kLineBuffer);
@@ -52,10 +69,23 @@ WorldObject* ReadObjectList(const char* path) {
     int32_t type = 0;
     Vector3 p;
     // An entry cut short ends the list: this also ends a count larger than the file.
-    if (!ScanInt(in, &type) || !ScanFloat(in, &p.x) || !ScanFloat(in, &p.y) ||
-        !ScanFloat(in, &p.z)) {
-      break;
+    Scan scan = ScanInt(in, &type);
+    const char* why = scan == kNotANumber ? "the type code is not a number" : nullptr;
+    const char* const notFinite[] = {"x is not a finite number", "y is not a finite number",
+                                     "z is not a finite number"};
+    float* const coordinates[] = {&p.x, &p.y, &p.z};
+    for (int axis = 0; axis < 3 && scan == kScanned; ++axis) {
+      scan = ScanFloat(in, coordinates[axis]);
+      if (scan == kNotANumber) why = notFinite[axis];
     }
+    if (scan == kScanned && type >= kPlayerTank && type <= kTurret && !OnBasePlane(p))
+      why = "the position lies off the base plane (x and z from 0 to 500000)";
+    if (why) {
+      if (fault) *fault = "line " + std::to_string(in.Line()) + ": " + why;
+      DeleteList(head ? head : early);
+      return nullptr;
+    }
+    if (scan == kCutShort) break;
     WorldObject* object = nullptr;
     switch (type) {
       case kPlayerTank:

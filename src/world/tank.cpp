@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/frame_clock.h"
+#include "common/file_faults.h"
 #include "common/globals.h"
 #include "assets/textures.h"
 
@@ -103,15 +104,16 @@ bool Tank::OutOfView(Vector3& target, float& distance) {
 void Tank::LoadModels() {
   LoadTurretModel("obj/tank/stank/turret1_v1.txt", "obj/tank/stank/turret1_o1.txt",
                   "obj/tank/stank/turret1_e1.txt", "obj/tank/stank/barrel1_e1.txt");
+  const char* const hull = "obj/tank/stank/tank1.txt";
   ModelCache& cache = SceneModels();
-  const FaceModel& body = cache.Faces("obj/tank/stank/tank1.txt");
+  const FaceModel& body = cache.Faces(hull);
   bodyGroups = body.groups;
   bodyGroupCount = body.groupCount;
   const FaceModel& box = cache.Faces("obj/tank/stank/tank1box.txt");
   boxGroups = box.groups;
   boxGroupCount = box.groupCount;
   if (!bodyGroups) {
-    MessageBoxA(g_hWnd, "car/Tank1.txt", "화일 읽기 실패", MB_ICONHAND);
+    ReportFileFault(hull, "car/Tank1.txt", "화일 읽기 실패", MB_ICONHAND);
     ExitProcess(1);
   }
   const Mesh& wheels =

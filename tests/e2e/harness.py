@@ -115,10 +115,13 @@ class XServer:
 
 
 class WorkDir:
-    """A copy of the committed data tree, with some files replaced or removed."""
+    """A copy of the committed data tree, with some files replaced or removed. With
+    files removed, the game runs as a copy of itself in a folder without data beside
+    it: the data beside the real binary is whole, and the game would take it instead."""
 
     def __init__(self, source_dir, replace=None, remove=()):
         self.path = tempfile.mkdtemp(prefix="tobrin-e2e-")
+        self.alone = bool(remove)
         shutil.copytree(os.path.join(source_dir, "data"), self.path, dirs_exist_ok=True)
         for rel in remove:
             os.remove(os.path.join(self.path, rel))
@@ -130,8 +133,20 @@ class WorkDir:
         with open(os.path.join(self.path, rel), "rb") as f:
             return f.read()
 
+    def binary(self, binary):
+        """The binary to run in this folder: a copy of it alone when files were removed."""
+        if not self.alone:
+            return binary
+        folder = self.path + "-bin"
+        os.makedirs(folder, exist_ok=True)
+        copy = os.path.join(folder, os.path.basename(binary))
+        if not os.path.exists(copy):
+            shutil.copy2(binary, copy)
+        return copy
+
     def close(self):
         shutil.rmtree(self.path, ignore_errors=True)
+        shutil.rmtree(self.path + "-bin", ignore_errors=True)
 
 
 class InPlace:
@@ -162,6 +177,8 @@ class Game:
             self.env.pop(name, None)
         self.stderr_path = os.path.join(workdir.path, "..", os.path.basename(workdir.path) + ".err")
         self.stderr_file = open(self.stderr_path, "wb")
+        if hasattr(workdir, "binary"):
+            binary = workdir.binary(binary)
         command = ["wine", binary] if wine else [binary]
         self.proc = subprocess.Popen(command, cwd=workdir.path, env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr_file,

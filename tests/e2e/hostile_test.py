@@ -76,31 +76,200 @@ class Expect:
         self.seconds = seconds
 
 
-GROUND_FAILS = Expect(boxes=["mesh read ", "화일 읽기 실패"],
-                      stderr=[r"\[mesh read \] File read error", r"\[화일 읽기 실패\] grd\.txt"],
-                      exit=1)
+def fault_line(caption, text, rel, why=None):
+    """A box's stderr line: its caption and fixed text, then the file that failed."""
+    return r"\[%s\] %s \(%s\)" % (re.escape(caption), re.escape(text),
+                                  re.escape(rel + (": " + why if why else "")))
+
+
+def ground_fails(rel):
+    return Expect(boxes=["mesh read ", "화일 읽기 실패"],
+                  stderr=[fault_line("mesh read ", "File read error", rel),
+                          fault_line("화일 읽기 실패", "grd.txt", rel)], exit=1)
+
+
+def list_fails(rel, why=None):
+    return Expect(boxes=["화일 읽기 실패"], stderr=[fault_line("화일 읽기 실패", rel, rel, why)],
+                  exit=1)
+
+
+HULL = "obj/tank/stank/tank1.txt"
 HULL_FAILS = Expect(boxes=["mesh read ", "화일 읽기 실패"],
-                    stderr=[r"\[mesh read \] File read error",
-                            r"\[화일 읽기 실패\] car/Tank1\.txt"], exit=1)
-LIST_FAILS = Expect(boxes=["화일 읽기 실패"],
-                    stderr=[r"\[화일 읽기 실패\] obj-list/demolist\.txt"], exit=1)
-TEXTURE_FAILS = Expect(boxes=["Error"],
-                       stderr=[r"menu/ok\.bmp: not read as a picture: it is missing, not a plain "
-                               r"file, or larger than 64 MiB", r"\[Error\] texture file not found"],
-                       runs=True)
+                    stderr=[fault_line("mesh read ", "File read error", HULL),
+                            fault_line("화일 읽기 실패", "car/Tank1.txt", HULL)], exit=1)
+
+
+def texture_fails(rel):
+    return Expect(boxes=["Error"],
+                  stderr=[re.escape(rel) + r": not read as a picture: it is missing, not a plain "
+                          r"file, or larger than 64 MiB",
+                          fault_line("Error", "texture file not found", rel)], runs=True)
+
+
 PLAYS_SILENTLY = Expect(runs=True)  # a sound that cannot be read costs only that sound
 
 # A data file replaced by something else: each has the outcome of that file missing.
 FILE_CASES = {
-    "fifo_as_ground": ("obj/grd/demo-grd.txt", fifo, GROUND_FAILS),
-    "fifo_as_texture": ("menu/ok.bmp", fifo, TEXTURE_FAILS),
-    "fifo_as_sound": ("wave/turret.wav", fifo, PLAYS_SILENTLY),
-    "dev_zero_as_hull": ("obj/tank/stank/tank1.txt", device("/dev/zero"), HULL_FAILS),
-    "dev_urandom_as_object_list": ("obj-list/demolist.txt", device("/dev/urandom"), LIST_FAILS),
-    "huge_ground": ("obj/grd/demo-grd.txt", sparse, GROUND_FAILS),
-    "huge_texture": ("menu/ok.bmp", huge_bitmap, TEXTURE_FAILS),
+    "dev_zero_as_hull": (HULL, device("/dev/zero"), HULL_FAILS),
+    "dev_urandom_as_object_list": ("obj-list/demolist.txt", device("/dev/urandom"),
+                                   list_fails("obj-list/demolist.txt")),
+    "huge_ground": ("obj/grd/demo-grd.txt", sparse, ground_fails("obj/grd/demo-grd.txt")),
+    "huge_texture": ("menu/ok.bmp", huge_bitmap, texture_fails("menu/ok.bmp")),
     "huge_sound": ("wave/turret.wav", sparse, PLAYS_SILENTLY),
 }
+
+
+def data_files(source):
+    """The game's own list of every data file it opens: (path, kind) in its order."""
+    with open(os.path.join(source, "src", "common", "data_files.def")) as f:
+        return re.findall(r'^DATA_FILE\("([^"]+)", (k\w+)\)$', f.read(), re.M)
+
+
+def reader_box(rel):
+    """(caption, text) of the box of the reader that reads a model file."""
+    m = re.search(r"_([voe])[0-9]*\.txt$", rel)
+    if not m:
+        return "mesh read ", "File read error"
+    return "Error", {"v": "Vertex file not found", "o": "Order file not found",
+                     "e": "element file not found"}[m.group(1)]
+
+
+class Stages:
+    """What a run shows at start and after Enter: each an Expect (its boxes and stderr
+    lines; an exit code ends the run there)."""
+
+    def __init__(self, start=None, play=None, hud=True):
+        self.start, self.play = start or Expect(), play or Expect()
+        # Without some textures the heads-up text cannot be read off the screen; the
+        # run then goes by the window and the time instead.
+        self.hud = hud
+
+
+def pipe_stages(rel, kind):
+    """A named pipe in place of a data file: the outcome of that file unreadable."""
+    if kind in ("kTexture", "kBanner"):
+        return Stages(texture_fails(rel), hud=kind == "kBanner")
+    if kind == "kSound":
+        return Stages()
+    if kind in ("kTitleList", "kPlayList"):
+        return Stages(list_fails(rel)) if kind == "kTitleList" else Stages(play=list_fails(rel))
+    if kind in ("kTitleGround", "kPlayGround"):
+        fails = ground_fails(rel)
+        return Stages(fails) if kind == "kTitleGround" else Stages(play=fails)
+    if kind == "kHull":
+        return Stages(HULL_FAILS)
+    caption, text = reader_box(rel)
+    shown = Expect(boxes=[caption], stderr=[fault_line(caption, text, rel)])
+    # Read with the title's tank, or by the first turret when play starts; once a run.
+    return Stages(shown) if kind == "kTankModel" else Stages(play=shown)
+
+
+def pipe_case_name(rel):
+    return "pipe_as_" + re.sub(r"[^A-Za-z0-9]+", "_", rel)
+
+
+def wheel_storm_stages():
+    """A wheel order file that claims 20 strips, of which the data has 6: one box, and
+    one stderr line for each missing element file, however many tanks load the wheels."""
+    missing = ["obj/tank/stank/wheel_e%d.txt" % i for i in range(6, 20)]
+    return Stages(Expect(boxes=["Error"],
+                         stderr=[fault_line("Error", "element file not found", rel)
+                                 for rel in missing]))
+
+
+def play_through(opts, work, stages, seconds=20):
+    """Start, the title, Enter (play), Esc, Enter (quit) — unless an exit code of a
+    stage ends the run there; boxes are dismissed and checked stage by stage, then all
+    stderr lines, the time and the memory."""
+    x = XServer()
+    started = time.monotonic()
+    game = Game(opts.game, work, x, QUIET_AUDIO)
+    try:
+        def stage(expect, name):
+            titles = game.dismiss_boxes(len(expect.boxes)) if expect.boxes else []
+            check(titles == expect.boxes,
+                  "boxes %s: %r, expected %r" % (name, titles, expect.boxes))
+            if expect.exit is not None:
+                code = game.wait_exit(max(1, seconds - (time.monotonic() - started)))
+                check(code == expect.exit, "exit code %s %s, expected %s"
+                      % (code, name, expect.exit))
+                return False
+            return True
+
+        def comes_up(shown, what):
+            if stages.hud:
+                check(wait_until(lambda: shown(game.shot()), 15, 0.2), "%s never came up" % what)
+            else:
+                time.sleep(1.5)
+                check(game.proc.poll() is None, "the game ended before %s" % what)
+
+        if stage(stages.start, "at start"):
+            game.find_window()
+            comes_up(screen.has_frame_rate_line, "the title screen")
+            check(not game.boxes_showing(), "another box: %r" % game.boxes_showing())
+            game.key("Return")
+            if stage(stages.play, "when play starts"):
+                comes_up(screen.hit_points_shown, "play")
+                check(not game.boxes_showing(), "another box in play: %r"
+                      % game.boxes_showing())
+                game.key("Escape")
+                time.sleep(0.3)
+                game.key("Return")
+                code = game.wait_exit(10)
+                check(code == 0, "exit code %s after Esc and Enter" % code)
+        elapsed = time.monotonic() - started
+        check(elapsed <= seconds, "took %.1f s, bound %d s" % (elapsed, seconds))
+        check_stderr(game, stages.start.stderr + stages.play.stderr)
+        mib = peak_mib()
+        check(mib <= PEAK_MIB, "peak memory %.0f MiB, bound %d MiB" % (mib, PEAK_MIB))
+        return "%.1f s, %.0f MiB" % (elapsed, mib)
+    finally:
+        game.close()
+        x.close()
+
+
+def pipe_case(opts, rel, kind):
+    work = WorkDir(opts.source)
+    try:
+        fifo(os.path.join(work.path, rel))
+        return play_through(opts, work, pipe_stages(rel, kind))
+    finally:
+        work.close()
+
+
+def wheel_order_claims_20_strips(opts):
+    order = "wheel strips\n20\n" + "".join("%d 0\n" % i for i in range(20))
+    work = WorkDir(opts.source, {"obj/tank/stank/wheel_o.txt": order})
+    try:
+        return play_through(opts, work, wheel_storm_stages())
+    finally:
+        work.close()
+
+
+def object_list_with(entry_line):
+    """The title list with its one entry's numbers replaced (the entry is line 4)."""
+    return {"obj-list/demolist.txt": "title scene objects\n1\nshowcase tank\n%s\n" % entry_line}
+
+
+# A title list refused by its numbers: the list's box, the line and why on stderr.
+LIST_CASES = {
+    "nan_in_object_list": ("0 nan 0 250000", "line 4: x is not a finite number"),
+    "inf_in_object_list": ("0 250000 0 -inf", "line 4: z is not a finite number"),
+    "huge_number_in_object_list": ("0 1e308 0 250000", "line 4: x is not a finite number"),
+    "object_off_the_base_plane": ("0 250000 0 -1",
+                                  "line 4: the position lies off the base plane "
+                                  "(x and z from 0 to 500000)"),
+}
+
+
+def list_case(opts, name):
+    entry, why = LIST_CASES[name]
+    work = WorkDir(opts.source, object_list_with(entry))
+    try:
+        return play_through(opts, work, Stages(list_fails("obj-list/demolist.txt", why)))
+    finally:
+        work.close()
+
 
 NO_DISPLAY_TAIL = r"; the game needs a desktop to open its window on"
 # Where the case's display comes from: an Xvfb of this depth, or an environment.
@@ -235,6 +404,19 @@ def no_sound_card(opts):
         work.close()
 
 
+def folder_with_one_sound_uses_build_data(opts):
+    """A working folder with one of the game's files but not the object lists and grounds
+    is not the data folder: the whole set beside the game is."""
+    folder, x = Folder(), XServer()
+    try:
+        sound = os.path.join(folder.sub("wave"), "turret.wav")
+        shutil.copy(os.path.join(opts.source, "data", "wave", "turret.wav"), sound)
+        return run_game(opts, opts.game, folder, x, Expect(runs=True), QUIET_AUDIO)
+    finally:
+        x.close()
+        folder.close()
+
+
 def empty_folder_uses_build_data(opts):
     """Started from a folder without data, the game finds the data beside it."""
     folder, x = Folder(), XServer()
@@ -354,7 +536,8 @@ def box_owned_by_window(opts):
               "the box is not the game window's dialog: %r" % owner)
         game.key("Escape")  # would leave play for the title once the box is gone
         check(game.dismiss_boxes(1) == ["Error"], "unexpected box")
-        check("[Error] Vertex file not found" in game.stderr(), "box text: %r" % game.stderr())
+        check("[Error] Vertex file not found (obj/turret/turret1_v1.txt)" in game.stderr(),
+              "box text: %r" % game.stderr())
         time.sleep(0.5)
         picture = game.shot()
         check(screen.hit_points_shown(picture), "play did not go on: the Esc sent to the "
@@ -370,8 +553,10 @@ def box_owned_by_window(opts):
 
 
 CASES = {name: (lambda opts, n=name: file_case(opts, n)) for name in FILE_CASES}
+CASES.update({name: (lambda opts, n=name: list_case(opts, n)) for name in LIST_CASES})
 CASES.update({name: (lambda opts, n=name: display_case(opts, n)) for name in DISPLAY_CASES})
-for fn in (no_sound_card, empty_folder_uses_build_data, no_data_anywhere,
+for fn in (no_sound_card, folder_with_one_sound_uses_build_data, empty_folder_uses_build_data,
+           wheel_order_claims_20_strips, no_data_anywhere,
            installed_game_from_any_folder, killed_with_box_open, box_owned_by_window):
     CASES[fn.__name__] = fn
 
@@ -381,9 +566,17 @@ def main(argv):
     parser.add_argument("--game", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--build-dir")
+    parser.add_argument("--list-pipe-cases", action="store_true",
+                        help="print the names of the pipe cases, one a line, and end")
     parser.add_argument("cases", nargs="*")
     opts = parser.parse_args(argv)
     opts.game, opts.source = os.path.abspath(opts.game), os.path.abspath(opts.source)
+    # A pipe in place of each data file of the game's own list.
+    for rel, kind in data_files(opts.source):
+        CASES[pipe_case_name(rel)] = lambda opts, r=rel, k=kind: pipe_case(opts, r, k)
+    if opts.list_pipe_cases:
+        print("\n".join(pipe_case_name(rel) for rel, _ in data_files(opts.source)))
+        return 0
     if not opts.cases:
         parser.error("name the cases to run: %s" % ", ".join(CASES))
     failed = 0

@@ -1,5 +1,7 @@
 #include "support/message_boxes.h"
 
+#include "common/file_faults.h"
+
 namespace {
 std::vector<testing_boxes::Box> g_boxes;
 
@@ -11,6 +13,7 @@ int Record(HWND owner, const char* text, const char* caption, UINT type) {
 
 testing_boxes::Scope::Scope() {
   g_boxes.clear();
+  ForgetFileFaults();  // as in a fresh run, every file's box shows again
   platform::SetMessageBoxHook(Record);
 }
 

@@ -13,7 +13,8 @@ struct Box {
   std::string caption;  // "(null)" when none was given
   UINT type;
 };
-// Installs the recorder and clears what it holds; the destructor of Scope removes it.
+// Installs the recorder and clears what it holds, and forgets the data files reported so
+// far; the destructor of Scope removes it.
 struct Scope {
   Scope();
   ~Scope();

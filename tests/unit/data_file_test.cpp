@@ -75,18 +75,40 @@ TEST(DataFolder, TheExecutablesFolderIsTheTestsOwn) {
   EXPECT_TRUE(fs::exists(fs::path(folder) / "data_file_test"));
 }
 
-TEST_F(DataFileTest, AFolderHoldingAnyGameFileIsKeptOtherwiseTheOnesBesideTheGameAreTried) {
+// The working folder is the data folder when it holds the whole set; a part of it is taken
+// only when no folder holds the whole set.
+TEST_F(DataFileTest, AFolderWithTheWholeSetIsTakenFirstAPartOnlyWhenNoneHoldsItAll) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  const char* const files[] = {"obj-list/demolist.txt", "menu/ok.bmp"};
   const std::string exe = platform::ExecutableFolder();
+  // The test's own folder stands in for the one beside the game, with the whole set.
+  const fs::path beside = fs::path(exe) / "data";
+  fs::remove_all(beside);  // left by a run that ended early
+  fs::create_directories(beside / "menu");
+  std::FILE* f = std::fopen((beside / "list.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  f = std::fopen((beside / "menu/ok.bmp").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  const char* const files[] = {"list.txt", "menu/ok.bmp"};
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  std::string looked;
 
   fs::create_directories(dir_ / "menu");
   Write("menu/ok.bmp", 1);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-  std::string looked;
   EXPECT_TRUE(platform::EnterDataFolder(files, 2, &looked));
-  EXPECT_EQ(fs::current_path(), dir_) << "one file of the game is enough to stay";
+  EXPECT_EQ(fs::current_path(), fs::canonical(beside)) << "one file of the set is not enough";
+
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  Write("list.txt", 1);
+  EXPECT_TRUE(platform::EnterDataFolder(files, 2, &looked));
+  EXPECT_EQ(fs::current_path(), dir_) << "the whole set here is taken before the one beside";
+
+  fs::remove_all(beside);
+  fs::remove(dir_ / "list.txt");
+  EXPECT_TRUE(platform::EnterDataFolder(files, 2, &looked));
+  EXPECT_EQ(fs::current_path(), dir_) << "with no whole set anywhere, a part is taken";
 
   fs::remove_all(dir_ / "menu");
   EXPECT_FALSE(platform::EnterDataFolder(files, 2, &looked));

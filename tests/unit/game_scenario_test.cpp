@@ -281,10 +281,13 @@ TEST(GameScenarioTest, APlaySceneHoldsOneCopyOfItsHullForAllItsTanksAndFreesIt) 
          << "0 0 0 0 0\n1 0 0 0 0\n0 0 0 0 0\n0 0 0 0\n1\n";
     for (int i = 0; i < kHullVertices; ++i) hull << "0 0\n0 1 0\n" << i % 4 << " 0 0\n";
     hull << "end\n--\na\nb\nc\n";
-    // Far apart and far from one another's view: nothing fires while the heap is counted.
+    // Far from the player's view: nothing fires while the heap is counted.
     std::ofstream list(data / "obj-list/obj-list.txt", std::ios::binary);
     list << "objects\n" << kTanks << "\nplayer\n0 0 0 0\n";
-    for (int i = 1; i < kTanks; ++i) list << "enemy\n1 " << 200000 * i << " 0 0\n";
+    // On the base plane, each beyond the player's view range.
+    for (int i = 1; i < kTanks; ++i)
+      list << "enemy\n1 " << 200000 + 100000 * ((i - 1) % 3) << " 0 " << 100000 * ((i - 1) / 3)
+           << "\n";
   }
   world_setup::WorkingDir dir(data.string());
   ASSERT_TRUE(dir.ok());

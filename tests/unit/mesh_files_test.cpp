@@ -10,6 +10,7 @@
 #include <string>
 
 #include "assets/text_scanner.h"
+#include "common/file_faults.h"
 #include "support/gl_context.h"
 #include "support/message_boxes.h"
 #include "support/scratch_dir.h"
@@ -552,7 +553,7 @@ TEST(ModelCache, EachModelIsReadOnceAndSharedByEveryLaterRequest) {
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST(ModelCache, AFileThatCannotBeReadShowsItsReadersBoxOncePerCache) {
+TEST(ModelCache, AFileThatCannotBeReadShowsItsReadersBoxOnceARun) {
   struct Case {
     const char* missing;  // which file of ModelFiles is removed
     const char* text;
@@ -588,10 +589,12 @@ TEST(ModelCache, AFileThatCannotBeReadShowsItsReadersBoxOncePerCache) {
     ModelFiles m;
     ASSERT_EQ(std::remove((m.files.Dir() + "/" + c.missing).c_str()), 0);
     testing_boxes::Scope boxes;
+    ForgetFileFaults();
     for (int scene = 0; scene < 2; ++scene) {
       ModelCache cache;
       for (int object = 0; object < 3; ++object) EXPECT_TRUE(c.lacks(cache, m));
-      ASSERT_EQ(boxes.boxes().size(), scene + 1u) << "one box per scene, not per object";
+      // Each scene reads the file again, but a run shows its box once.
+      ASSERT_EQ(boxes.boxes().size(), 1u) << "one box a run, not per object or scene";
       EXPECT_EQ(boxes.boxes().back().text, c.text);
       EXPECT_EQ(boxes.boxes().back().caption, c.caption);
       EXPECT_EQ(boxes.boxes().back().type, c.type);

@@ -55,8 +55,11 @@ TEST(ObjectListTest, EntriesBecomeObjectsLinkedInFileOrder) {
   };
   const Case cases[] = {
       {"one of each",
-       "scene\n3\nme\n0 1 2 3\nenemy\n1 10 20 30\nturret\n2 -5 0 7.5\n",
-       {Player(1, 2, 3), Enemy(10, 20, 30), Gun(-5, 0, 7.5f)}},
+       "scene\n3\nme\n0 1 2 3\nenemy\n1 10 20 30\nturret\n2 5 -1e3 7.5\n",
+       {Player(1, 2, 3), Enemy(10, 20, 30), Gun(5, -1000, 7.5f)}},
+      {"the base plane's edges and an odd code off it",
+       "scene\n3\nme\n0 0 0 500000\nodd\n3 -9 0 600000\nturret\n2 500000 0 0\n",
+       {Player(0, 0, 500000), Gun(500000, 0, 0)}},
       {"no entries", "scene\n0\n", {}},
       {"only unknown codes", "scene\n3\na\n3 1 1 1\nb\n-1 2 2 2\nc\n7 3 3 3\n", {}},
       {"code 3 skipped",
@@ -84,9 +87,6 @@ TEST(ObjectListTest, EntriesBecomeObjectsLinkedInFileOrder) {
        "scene\n2147483647\nme\n0 1 1 1\nenemy\n1 2 2 2\n",
        {Player(1, 1, 1), Enemy(2, 2, 2)}},
       {"entry cut short", "scene\n3\nme\n0 1 1 1\nenemy\n1 2 2\n", {Player(1, 1, 1)}},
-      {"garbage where a number belongs",
-       "scene\n2\nme\n0 1 1 1\nenemy\nx 2 2 2\n",
-       {Player(1, 1, 1)}},
       // A label line holds 98 characters; what a longer one leaves is read as numbers.
       {"label of 98 characters",
        "scene\n1\n" + std::string(98, '7') + "\n0 1 2 3\n",
@@ -103,6 +103,44 @@ TEST(ObjectListTest, EntriesBecomeObjectsLinkedInFileOrder) {
     ASSERT_TRUE(world_setup::WriteFile(path, c.text.c_str()));
     EXPECT_EQ(Walk(ReadObjectList(path.c_str())), c.list) << c.name;
   }
+}
+
+// A number that is no finite number, or an object off the base plane, refuses the whole
+// list, and the fault names the line; so does text where a number belongs.
+TEST(ObjectListTest, NonFiniteNumbersAndPlacesOffThePlaneRefuseTheList) {
+  const std::string head = "scene\n3\nme\n0 1 2 3\nenemy\n";  // the entry tried is line 6
+  const std::string after = "\nturret\n2 7 7 7\n";
+  struct Case {
+    const char* entry;
+    const char* fault;
+  } cases[] = {
+      {"1 nan 2 2", "line 6: x is not a finite number"},
+      {"1 2 -nan 2", "line 6: y is not a finite number"},
+      {"1 2 2 inf", "line 6: z is not a finite number"},
+      {"1 -inf 2 2", "line 6: x is not a finite number"},
+      {"1 1e308 2 2", "line 6: x is not a finite number"},
+      {"1 2 1e39 2", "line 6: y is not a finite number"},
+      {"1 2 2 -1e300", "line 6: z is not a finite number"},
+      {"x 2 2 2", "line 6: the type code is not a number"},
+      {"1 2 two 2", "line 6: y is not a finite number"},
+      {"1 -0.5 2 2", "line 6: the position lies off the base plane (x and z from 0 to 500000)"},
+      {"1 2 2 500000.1", "line 6: the position lies off the base plane (x and z from 0 to 500000)"},
+      {"1 2 2 -3e38", "line 6: the position lies off the base plane (x and z from 0 to 500000)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = ::testing::TempDir() + "/refused_list_" + std::to_string(n++) + ".txt";
+    ASSERT_TRUE(world_setup::WriteFile(path, (head + c.entry + after).c_str()));
+    std::string fault;
+    EXPECT_EQ(Walk(ReadObjectList(path.c_str(), &fault)), std::vector<Expected>{}) << c.entry;
+    EXPECT_EQ(fault, c.fault) << c.entry;
+  }
+  // Before the first tank too: what waited for it goes with the list.
+  const std::string path = ::testing::TempDir() + "/refused_list_early.txt";
+  ASSERT_TRUE(world_setup::WriteFile(path, "s\n3\nt\n2 1 1 1\nme\n0 1 1 1\nbad\n1 1 1 nan\n"));
+  std::string fault;
+  EXPECT_EQ(ReadObjectList(path.c_str(), &fault), nullptr);
+  EXPECT_EQ(fault, "line 8: z is not a finite number");
 }
 
 TEST(ObjectListTest, MissingFileGivesNoList) {

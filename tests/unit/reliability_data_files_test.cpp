@@ -1,15 +1,21 @@
-// Every data file of the game, missing and cut to half its size: the game is run far enough
-// to load it (the title scene at start, the play scene on Enter) and must show exactly the
-// expected boxes, then either go on to a clean exit or end with exit code 1 — the latter
-// only for a ground without a mesh and a tank hull without a mesh (and a list without a tank).
+// Every data file of the game (the game's own list of them), missing, cut to half its size
+// and replaced by a named pipe: the game is run far enough to load it (the title scene at
+// start, the play scene on Enter) and must show exactly the expected boxes, each once a
+// run, then either go on to a clean exit or end with exit code 1 — the latter only for a
+// ground without a mesh and a tank hull without a mesh (and a list without a tank).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <set>
 
 #include "app/game_app.h"
-#include "world/object_list.h"
+#include "common/data_files.h"
+#include "platform/data_file.h"
 #include "reliability_game.h"
+#include "world/object_list.h"
 #include "world/turret.h"
 
 namespace {
@@ -17,7 +23,7 @@ namespace {
 using reliability::BoxLine;
 namespace fs = std::filesystem;
 
-enum class Damage { Missing, Half };
+enum class Damage { Missing, Half, Pipe };
 
 // What a damaged file leads to.
 enum class Outcome {
@@ -25,8 +31,8 @@ enum class Outcome {
   TitleGround,      // the mesh box and the ground box, exit 1 at start
   PlayGround,       // the same on Enter
   Hull,             // the mesh box and the hull box, exit 1 at start
-  TankModel,        // the reader's box once per scene with a tank (title, play), goes on
-  TurretModel,      // the reader's box once in a play list with turrets, goes on
+  TankModel,        // the reader's box once, for the title's tank (the others show none)
+  TurretModel,      // the reader's box once, on Enter, goes on
   ObjectList,       // as ListWithoutTank when the damaged list holds no tank, else Silent
   ListWithoutTank,  // a box naming the list, exit 1
   Silent,           // nothing shown, goes on
@@ -39,100 +45,76 @@ struct FileCase {
   std::string readerBox;  // the reader's box text, for the model outcomes
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) {
-  *os << c.path << (c.damage == Damage::Missing ? " missing" : " cut to half");
+const char* DamageName(Damage damage) {
+  return damage == Damage::Missing ? "_missing" : damage == Damage::Half ? "_half" : "_pipe";
 }
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.path << DamageName(c.damage); }
+
 std::string CaseName(const testing::TestParamInfo<FileCase>& info) {
-  std::string name =
-      info.param.path + (info.param.damage == Damage::Missing ? "_missing" : "_half");
+  std::string name = info.param.path + DamageName(info.param.damage);
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
   return name;
 }
 
-const char* const kTextures[] = {
-    "pic/g1.bmp",       "pic/cloud.bmp", "obj/tank/stank/wheel.bmp", "obj/tank/stank/tank1-tr.bmp",
-    "obj/grd/grd1.bmp", "menu/ok.bmp"};
-// The banners are beyond the six textures: without them the screens go bare, silently.
-const char* const kBanners[] = {"menu/gameover.bmp", "menu/victory.bmp"};
-const char* const kSounds[] = {"wave/turret.wav", "wave/explode.wav"};
-
-// The strip-model files of a tank (besides its wheel element files) and of a turret.
-struct ModelFile {
-  const char* path;
-  const char* box;
-};
-const ModelFile kTankModelFiles[] = {
-    {"obj/tank/stank/turret1_v1.txt", "Vertex file not found"},
-    {"obj/tank/stank/turret1_o1.txt", "Order file not found"},
-    {"obj/tank/stank/turret1_e1.txt", "element file not found"},
-    {"obj/tank/stank/barrel1_e1.txt", "element file not found"},
-    {"obj/tank/stank/wheel_v.txt", "Vertex file not found"},
-    {"obj/tank/stank/wheel_o.txt", "Order file not found"},
-};
-const ModelFile kTurretModelFiles[] = {
-    {"obj/turret/turret1_v1.txt", "Vertex file not found"},
-    {"obj/turret/turret1_o1.txt", "Order file not found"},
-    {"obj/turret/turret1_e1.txt", "element file not found"},
-    {"obj/turret/barrel1_e1.txt", "element file not found"},
-};
-
-// The wheel element files the data tree holds, in strip order.
-std::vector<std::string> WheelElementFiles() {
-  std::vector<std::string> files;
-  for (int i = 0;; ++i) {
-    std::string path = "obj/tank/stank/wheel_e" + std::to_string(i) + ".txt";
-    if (!fs::exists(reliability::DataDir() / path)) break;
-    files.push_back(path);
-  }
-  return files;
+// The box of the reader that reads a model file, told by its name.
+std::string ReaderBox(const std::string& path) {
+  std::smatch m;
+  if (!std::regex_search(path, m, std::regex("_([voe])[0-9]*\\.txt$"))) return "File read error";
+  return m[1] == "v"   ? "Vertex file not found"
+         : m[1] == "o" ? "Order file not found"
+                       : "element file not found";
 }
 
 std::vector<FileCase> AllCases() {
   std::vector<FileCase> cases;
-  for (Damage damage : {Damage::Missing, Damage::Half}) {
-    const bool missing = damage == Damage::Missing;
-    for (const char* path : kTextures) cases.push_back({path, damage, Outcome::TextureBox, ""});
-    for (const char* path : kBanners) {
-      cases.push_back({path, damage, missing ? Outcome::Silent : Outcome::TextureBox, ""});
-    }
-    for (const char* path : kSounds) cases.push_back({path, damage, Outcome::Silent, ""});
-    // Files that end early are not detected by the text readers: only what is missing shows.
-    auto model = [&](const std::string& path, Outcome outcome, const char* box) {
-      cases.push_back({path, damage, missing ? outcome : Outcome::Silent, box});
-    };
-    model("obj/grd/demo-grd.txt", Outcome::TitleGround, "");
-    model("obj/grd/grd1.txt", Outcome::PlayGround, "");
-    model("obj/tank/stank/tank1.txt", Outcome::Hull, "");
-    model("obj/tank/stank/tank1box.txt", Outcome::TankModel, "File read error");
-    cases.push_back({"obj-list/demolist.txt", damage, Outcome::ObjectList, ""});
-    cases.push_back({"obj-list/obj-list.txt", damage, Outcome::ObjectList, ""});
-    for (const ModelFile& file : kTankModelFiles) model(file.path, Outcome::TankModel, file.box);
-    for (const std::string& path : WheelElementFiles()) {
-      model(path, Outcome::TankModel, "element file not found");
-    }
-    for (const ModelFile& file : kTurretModelFiles) {
-      model(file.path, Outcome::TurretModel, file.box);
+  for (Damage damage : {Damage::Missing, Damage::Half, Damage::Pipe}) {
+    // Files that end early are not detected by the text readers: only what cannot be read
+    // at all shows. A pipe is as good as missing, except that a banner is there to report.
+    const bool unreadable = damage != Damage::Half;
+    for (size_t i = 0; i < kGameDataFileCount; ++i) {
+      const std::string path = kGameDataFiles[i].path;
+      auto add = [&](Outcome outcome, const std::string& box = "") {
+        cases.push_back({path, damage, outcome, box});
+      };
+      auto model = [&](Outcome outcome, const std::string& box = "") {
+        add(unreadable ? outcome : Outcome::Silent, box);
+      };
+      switch (kGameDataFiles[i].kind) {
+        case kTexture:
+          add(Outcome::TextureBox);
+          break;
+        case kBanner:
+          add(damage == Damage::Missing ? Outcome::Silent : Outcome::TextureBox);
+          break;
+        case kSound:
+          add(Outcome::Silent);
+          break;
+        case kTitleGround:
+          model(Outcome::TitleGround);
+          break;
+        case kPlayGround:
+          model(Outcome::PlayGround);
+          break;
+        case kHull:
+          model(Outcome::Hull);
+          break;
+        case kTitleList:
+        case kPlayList:
+          add(Outcome::ObjectList);
+          break;
+        case kTankModel:
+          model(Outcome::TankModel, ReaderBox(path));
+          break;
+        case kTurretModel:
+          model(Outcome::TurretModel, ReaderBox(path));
+          break;
+      }
     }
   }
   return cases;
-}
-
-// How many tanks and turrets the play list starts (a scene reads each model once, for all).
-struct PlayCounts {
-  int tanks = 0;
-  int turrets = 0;
-};
-
-PlayCounts CountPlayObjects() {
-  PlayCounts counts;
-  const std::string path = (reliability::DataDir() / "obj-list/obj-list.txt").string();
-  for (WorldObject* object = ReadObjectList(path.c_str()); object; object = object->next) {
-    (object->kind == 2 ? counts.turrets : counts.tanks) += 1;
-  }
-  return counts;
 }
 
 const std::string kMeshBoxCaption = "mesh read ";
@@ -146,7 +128,6 @@ struct Expected {
 
 Expected ExpectedFor(const FileCase& c) {
   Expected e;
-  const PlayCounts play = CountPlayObjects();
   auto repeat = [&](int times, bool owned, const std::string& caption, const std::string& text,
                     UINT type) {
     for (int i = 0; i < times; ++i) e.boxes.push_back(BoxLine(owned, caption, text, type));
@@ -174,11 +155,10 @@ Expected ExpectedFor(const FileCase& c) {
       const UINT type = c.readerBox == "File read error" ? MB_ICONERROR : MB_OK;
       const std::string caption = type == MB_ICONERROR ? kMeshBoxCaption : "(null)";
       repeat(1, false, caption, c.readerBox, type);  // the title scene's tank
-      repeat(play.tanks > 0 ? 1 : 0, true, caption, c.readerBox, type);
       break;
     }
     case Outcome::TurretModel:
-      repeat(play.turrets > 0 ? 1 : 0, true, "(null)", c.readerBox, MB_OK);
+      repeat(1, true, "(null)", c.readerBox, MB_OK);
       break;
     case Outcome::ObjectList:
     case Outcome::ListWithoutTank:
@@ -194,10 +174,13 @@ Expected ExpectedFor(const FileCase& c) {
 }
 
 void DamageFile(const fs::path& file, Damage damage) {
-  if (damage == Damage::Missing) {
-    fs::remove(file);
-  } else {
+  if (damage == Damage::Half) {
     fs::resize_file(file, fs::file_size(file) / 2);
+    return;
+  }
+  fs::remove(file);
+  if (damage == Damage::Pipe) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
   }
 }
 
@@ -233,7 +216,13 @@ TEST_P(ReliabilityDataFile, ShowsItsBoxesAndEndsOnlyWhenFatal) {
   FileCase resolved = c;
   if (c.outcome == Outcome::ObjectList) {
     // Half a list may still hold its tank entry; the game's own reader tells.
-    const bool hasTank = ReadObjectList((dir / c.path).c_str()) != nullptr;
+    WorldObject* head = c.damage == Damage::Half ? ReadObjectList((dir / c.path).c_str()) : nullptr;
+    const bool hasTank = head != nullptr;
+    while (head) {
+      WorldObject* next = head->next;
+      delete head;
+      head = next;
+    }
     resolved.outcome = hasTank ? Outcome::Silent : Outcome::ListWithoutTank;
   }
   const Expected expected = ExpectedFor(resolved);
@@ -252,5 +241,25 @@ TEST_P(ReliabilityDataFile, ShowsItsBoxesAndEndsOnlyWhenFatal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, ReliabilityDataFile, testing::ValuesIn(AllCases()), CaseName);
+
+// The list is the game's: a title and a play open exactly the files it names.
+TEST(GameDataFiles, AreTheFilesATitleAndAPlayOpen) {
+  const fs::path dir = reliability::FreshDataCopy("opened_files");
+  const fs::path record = dir.parent_path() / "opened_files.record";
+  EXPECT_EXIT(
+      {
+        platform::SetDataFileOpenedHook(
+            [](const char* path) { reliability::Record(std::string("opened ") + path); });
+        std::_Exit(reliability::RunGame(dir, record, TitlePlayQuit()));
+      },
+      testing::ExitedWithCode(0), "");
+  std::set<std::string> opened;
+  for (const std::string& line : reliability::ReadRecord(record)) {
+    if (line.rfind("opened ", 0) == 0) opened.insert(line.substr(7));
+  }
+  std::set<std::string> listed;
+  for (size_t i = 0; i < kGameDataFileCount; ++i) listed.insert(kGameDataFiles[i].path);
+  EXPECT_EQ(opened, listed);
+}
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "common/globals.h"
 #include "app/win_main.h"
+#include "common/file_faults.h"
+#include "common/globals.h"
 #include "platform/win.h"
 
 namespace reliability {
@@ -103,6 +104,7 @@ inline int RunGame(const fs::path& workDir, const fs::path& recordPath, Script s
   detail::CurrentScript() = std::move(script);
   platform::SetMessageBoxHook(detail::RecordBox);
   platform::SetClockHook(detail::Clock);
+  ForgetFileFaults();
   if (chdir(workDir.c_str()) != 0) return -1;
   int code = WinMain(nullptr, nullptr, nullptr, 0);
   Record("exit " + std::to_string(code));
