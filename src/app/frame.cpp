@@ -120,16 +120,19 @@ void GameApp::DrawPlay() {
   CheckVictory();
   for (WorldObject* o = playObjects; o; o = o->next) o->RunFrame();
   glPopMatrix();
+  DrawAdditions();
 }
 
 void GameApp::DrawGameOver() {
   static CachedAspect aspect;
   DrawMenuFrame(*this, aspect, playGround, playObjects, true, gameOverBanner);
+  DrawAdditions();
 }
 
 void GameApp::DrawVictory() {
   static CachedAspect aspect;
   DrawMenuFrame(*this, aspect, playGround, playObjects, true, victoryBanner);
+  DrawAdditions();
 }
 
 void GameApp::DrawFrameRate() {
@@ -193,4 +196,8 @@ void GameApp::DrawMenu() {
   glVertex3f(-2500.0f, 2000.0f, -10000.0f);
   glEnd();
   glPopMatrix();
+}
+
+void GameApp::DrawAdditions() {
+  hud::WatchFrame(hudEvents, playObjects, shellList, g_frameClock.currentTime);
 }

@@ -38,7 +38,7 @@ const KeyCommand kPlayKeyDown[] = {
     {VK_LEFT, CmdTurnLeft},     {'A', CmdTurnLeft},    {VK_NUMPAD4, CmdTurnLeft},
     {VK_PRIOR, CmdTurretRight}, {'E', CmdTurretRight}, {VK_NUMPAD9, CmdTurretRight},
     {VK_HOME, CmdTurretLeft},   {'Q', CmdTurretLeft},  {VK_NUMPAD7, CmdTurretLeft},
-    {VK_SPACE, CmdFire},        {'S', CmdSpare},
+    {VK_SPACE, CmdFire},        {'S', CmdSpare},       {'C', CmdTurretCentre},
 };
 
 const KeyCommand kPlayKeyUp[] = {
@@ -117,6 +117,7 @@ void GameApp::StartPlay() {
   camera->viewMode = kChaseView;
   shellList->SetWorld(playGround, playObjects);
   for (WorldObject* o = playObjects; o; o = o->next) o->Start(playObjects, playGround, shellList);
+  hud::ResetEvents(hudEvents, playObjects);
 }
 
 void GameApp::FreePlayScene() {

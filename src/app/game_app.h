@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/hud_view.h"
 #include "world/mover.h"
 
 class TextureLoader;
@@ -34,6 +35,9 @@ class GameApp : public Mover {
   void DrawHitPoints();
   void DrawSky();
   void DrawMenu();
+  // The heads-up additions (radar, aim marker, feedback, enemies left): their own pass
+  // after a play, game-over or victory frame's steps, leaving GL as it found it.
+  void DrawAdditions();
 
   // Key handlers.
   void TitleKeyDown(uint32_t key);
@@ -77,4 +81,10 @@ class GameApp : public Mover {
   WorldObject* titleObjects = nullptr;
   unsigned int gameOverBanner = 0;
   unsigned int victoryBanner = 0;
+  // Off, the additions draw nothing (a test seam: frames then are the plain ones).
+  bool additionsShown = true;
+  hud::Events hudEvents;
+  hud::RadarView radarView;
+  // The pictures of the additions' Korean words; 0 when the file is missing.
+  unsigned int hudWords = 0;
 };

@@ -115,8 +115,10 @@ void Turret::WreckFrame(float distance) {
   DrawTurretModel({position.x, position.y + kWreckRise, position.z});
 }
 
+bool Turret::WouldBeHit(Vector3 point) const { return Distance3D(point, position) < kHitRadius; }
+
 bool Turret::TakeHit(Vector3 point) {
-  if (Distance3D(point, position) < kHitRadius) {
+  if (WouldBeHit(point)) {
     --hitPoints;
     if (hitPoints <= 0) state = 1;
     return true;
