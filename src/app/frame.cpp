@@ -2,12 +2,15 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
 #include "app/bitmap_font.h"
-#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "common/globals.h"
+#include "app/hud_view.h"
 #include "app/win_main.h"
 #include "assets/textures.h"
+#include "common/frame_clock.h"
+#include "common/globals.h"
 #include "world/camera.h"
 #include "world/ground.h"
 #include "world/shell.h"
@@ -198,6 +201,221 @@ void GameApp::DrawMenu() {
   glPopMatrix();
 }
 
+namespace {
+constexpr float kPi = 3.14159265f;
+// Where the words of the additions lie in their picture (256 x 128, rows from the top):
+// "명중 / HIT", "격파 / DESTROYED" and the one syllable "적".
+struct WordCell {
+  float u0, v0, u1, v1;  // texture coordinates, v from the picture's top
+  float width, height;   // pixels on the screen
+};
+constexpr WordCell kHitWords{0.0f, 0.0f, 0.5f, 0.5f, 128.0f, 64.0f};
+constexpr WordCell kKillWords{0.5f, 0.0f, 1.0f, 0.5f, 128.0f, 64.0f};
+constexpr WordCell kEnemyWord{0.0f, 0.5f, 0.0625f, 0.625f, 16.0f, 16.0f};
+// The enemies-left lines: the Korean word and count under the hit points, the English
+// beneath, left-aligned with the rate label.
+constexpr float kEnemyLineX = 33.0f;
+constexpr float kEnemyLineTop = 108.0f;
+constexpr float kEnemyEnglishBaseline = 144.0f;
+constexpr float kHitFrameWidth = 8.0f;
+constexpr float kMarkerArm = 7.0f;
+
+void Disc(float cx, float cy, float r, GLenum mode) {
+  glBegin(mode);
+  for (int i = 0; i < 48; ++i) {
+    const float a = 2.0f * kPi * static_cast<float>(i) / 48.0f;
+    glVertex2f(cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  glEnd();
+}
+
+void Rect(float x0, float y0, float x1, float y1) {
+  glBegin(GL_QUADS);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+}
+
+void DrawRadar(const hud::RadarView& radar) {
+  const float cx = hud::kRadarCentreX, cy = hud::kRadarCentreY, r = hud::kRadarRadius;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(0.02f, 0.08f, 0.04f, 0.6f);
+  Disc(cx, cy, r, GL_POLYGON);
+  glDisable(GL_BLEND);
+  glLineWidth(1.0f);
+  glColor3f(0.25f, 0.45f, 0.3f);
+  glBegin(GL_LINES);
+  glVertex2f(cx - r, cy);
+  glVertex2f(cx + r, cy);
+  glVertex2f(cx, cy - r);
+  glVertex2f(cx, cy + r);
+  glEnd();
+  Disc(cx, cy, r * 0.5f, GL_LINE_LOOP);
+  glLineWidth(2.0f);
+  glColor3f(0.6f, 0.8f, 0.6f);
+  Disc(cx, cy, r, GL_LINE_LOOP);
+  for (const hud::RadarDot& d : radar.dots) {
+    if (d.live) {
+      glColor3f(1.0f, 0.15f, 0.1f);
+    } else {
+      glColor3f(0.55f, 0.55f, 0.55f);
+    }
+    Rect(d.x - 2.5f, d.y - 2.5f, d.x + 2.5f, d.y + 2.5f);
+  }
+  if (radar.arrow) {
+    // A wedge on the rim pointing out along the bearing.
+    const float s = std::sin(radar.arrowAngle), c = std::cos(radar.arrowAngle);
+    const float bx = cx + (r - 11.0f) * s, by = cy - (r - 11.0f) * c;
+    glColor3f(1.0f, 0.15f, 0.1f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(cx + (r + 3.0f) * s, cy - (r + 3.0f) * c);
+    glVertex2f(bx + 6.0f * c, by + 6.0f * s);
+    glVertex2f(bx - 6.0f * c, by - 6.0f * s);
+    glEnd();
+  }
+  // The player: a small wedge pointing up, the hull's heading; the turret's tick from it.
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glBegin(GL_TRIANGLES);
+  glVertex2f(cx, cy - 5.0f);
+  glVertex2f(cx + 4.0f, cy + 4.0f);
+  glVertex2f(cx - 4.0f, cy + 4.0f);
+  glEnd();
+  glColor3f(1.0f, 1.0f, 0.0f);
+  glBegin(GL_LINES);
+  glVertex2f(cx, cy);
+  glVertex2f(radar.tickX, radar.tickY);
+  glEnd();
+}
+
+void DrawMarker(float x, float y, bool live) {
+  if (live) {
+    glColor3f(0.0f, 1.0f, 0.0f);
+  } else {
+    glColor3f(0.65f, 0.65f, 0.65f);
+  }
+  glLineWidth(2.0f);
+  glBegin(GL_LINES);
+  glVertex2f(x - kMarkerArm, y);
+  glVertex2f(x - 2.0f, y);
+  glVertex2f(x + 2.0f, y);
+  glVertex2f(x + kMarkerArm, y);
+  glVertex2f(x, y - kMarkerArm);
+  glVertex2f(x, y - 2.0f);
+  glVertex2f(x, y + 2.0f);
+  glVertex2f(x, y + kMarkerArm);
+  glEnd();
+}
+
+void DrawHitFrame() {
+  const float w = static_cast<float>(g_width), h = static_cast<float>(g_height);
+  const float t = kHitFrameWidth;
+  glColor3f(0.9f, 0.0f, 0.0f);
+  Rect(0.0f, 0.0f, w, t);
+  Rect(0.0f, h - t, w, h);
+  Rect(0.0f, t, t, h - t);
+  Rect(w - t, t, w, h - t);
+}
+
+// A cell of the words picture with its top-left corner at (x, y), in the colour set.
+void DrawWords(unsigned int words, const WordCell& cell, float x, float y) {
+  if (words == 0) return;
+  glCallList(words);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  // Light ink on black: added onto the scene, the black leaves it as it is.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glBegin(GL_QUADS);
+  glTexCoord2f(cell.u0, 1.0f - cell.v0);
+  glVertex2f(x, y);
+  glTexCoord2f(cell.u1, 1.0f - cell.v0);
+  glVertex2f(x + cell.width, y);
+  glTexCoord2f(cell.u1, 1.0f - cell.v1);
+  glVertex2f(x + cell.width, y + cell.height);
+  glTexCoord2f(cell.u0, 1.0f - cell.v1);
+  glVertex2f(x, y + cell.height);
+  glEnd();
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+}
+}  // namespace
+
 void GameApp::DrawAdditions() {
   hud::WatchFrame(hudEvents, playObjects, shellList, g_frameClock.currentTime);
+  if (!additionsShown || !playObjects) return;
+  const bool inPlay = onDraw == &GameApp::DrawPlay;
+
+  // The aim point is placed with the frame's own matrices before they are replaced.
+  bool marker = false;
+  bool markerLive = false;
+  GLdouble mx = 0.0, my = 0.0, mz = 0.0;
+  if (inPlay) {
+    const hud::AimView aim = hud::ComputeAim(playObjects, playGround);
+    if (aim.found) {
+      GLdouble model[16], projection[16];
+      GLint viewport[4];
+      glGetDoublev(GL_MODELVIEW_MATRIX, model);
+      glGetDoublev(GL_PROJECTION_MATRIX, projection);
+      glGetIntegerv(GL_VIEWPORT, viewport);
+      marker = gluProject(aim.point.x, aim.point.y, aim.point.z, model, projection, viewport, &mx,
+                          &my, &mz) == GL_TRUE &&
+               mz > 0.0 && mz < 1.0;
+      markerLive = aim.liveEnemy;
+    }
+  }
+  hud::ComputeRadar(playObjects, radarView);
+  const uint32_t now = g_frameClock.currentTime;
+
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  GLint matrixMode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, g_width, g_height, 0.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glViewport(0, 0, g_width, g_height);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LINE_STIPPLE);
+  glShadeModel(GL_FLAT);
+
+  DrawRadar(radarView);
+  if (marker) DrawMarker(static_cast<float>(mx), static_cast<float>(g_height - my), markerLive);
+  if (hud::HitFrameShowing(hudEvents, now)) DrawHitFrame();
+
+  const hud::Message message = hud::MessageShowing(hudEvents, now);
+  if (message != hud::Message::kNone) {
+    const WordCell& cell = message == hud::Message::kDestroyed ? kKillWords : kHitWords;
+    if (message == hud::Message::kDestroyed) {
+      glColor3f(1.0f, 0.55f, 0.1f);
+    } else {
+      glColor3f(1.0f, 1.0f, 0.3f);
+    }
+    DrawWords(hudWords, cell, (static_cast<float>(g_width) - cell.width) / 2.0f,
+              static_cast<float>(g_height) * 0.5f - 150.0f);
+  }
+
+  const int left = hud::EnemiesLeft(playObjects);
+  glColor3f(1.0f, 1.0f, 0.0f);
+  DrawWords(hudWords, kEnemyWord, kEnemyLineX, kEnemyLineTop);
+  glRasterPos2f(kEnemyLineX + 18.0f, kEnemyLineTop + 15.0f);
+  BitmapFont::PrintF(g_fontBase, "%d", left);
+  glRasterPos2f(kEnemyLineX, kEnemyEnglishBaseline);
+  BitmapFont::PrintF(g_fontBase, "ENEMIES %d", left);
+
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(static_cast<GLenum>(matrixMode));
+  glPopAttrib();
 }

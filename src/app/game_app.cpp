@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/bitmap_font.h"
-#include "common/globals.h"
 #include "assets/textures.h"
+#include "common/globals.h"
 #include "world/camera.h"
 #include "world/ground.h"
 #include "world/object_list.h"
@@ -18,6 +18,7 @@ const char kTitleGround[] = "obj/grd/demo-grd.txt";
 const char kPlayGround[] = "obj/grd/grd1.txt";
 const char kGameOverBanner[] = "menu/gameover.bmp";
 const char kVictoryBanner[] = "menu/victory.bmp";
+const char kAdditionWords[] = "menu/hud.bmp";
 constexpr int kFontHeight = 20;
 constexpr int kDisplayOnly = 2;
 constexpr int kDestroyed = 1;
@@ -71,6 +72,7 @@ GameApp::GameApp() : Mover() {
   textureLoader = new TextureLoader;
   LoadTextureTable(*textureLoader);
   LoadBanners();
+  LoadAdditionWords();
   g_font = new BitmapFont(g_hDC, &g_fontBase, kFontHeight);
   camera = new Camera;
   titleObjects = LoadObjectList(kTitleList);
@@ -191,6 +193,13 @@ void GameApp::LoadBanners() {
   };
   gameOverBanner = load(kGameOverBanner);
   victoryBanner = load(kVictoryBanner);
+}
+
+void GameApp::LoadAdditionWords() {
+  std::FILE* file = std::fopen(kAdditionWords, "rb");
+  if (!file) return;
+  std::fclose(file);
+  hudWords = textureLoader->LoadTexture(kAdditionWords);
 }
 
 void GameApp::ToggleMenu() { menuSelection = menuSelection == 1 ? 0 : 1; }

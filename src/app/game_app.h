@@ -64,6 +64,8 @@ class GameApp : public Mover {
   // The pictures shown above the menu after a game over and after a victory; a missing
   // file leaves its banner 0 and the screen without it.
   void LoadBanners();
+  // The words of the heads-up additions; like a banner, an absent file is no fault.
+  void LoadAdditionWords();
   // Ends the process with a box naming the file when a list gave no first object.
   static void RequireObjects(WorldObject* objects, const char* path);
 

@@ -160,7 +160,8 @@ void WatchFrame(Events& events, WorldObject* objects, const ShellList* shells, u
     }
     size_t i = 1;
     for (WorldObject* o = objects->next; o; o = o->next, ++i) {
-      if (o->hitPoints < events.hitPoints[i] && Distance3D(o->position, s->position) < kBurstReach) {
+      if (o->hitPoints < events.hitPoints[i] &&
+          Distance3D(o->position, s->position) < kBurstReach) {
         events.enemyHit = true;
         events.enemyHitTime = now;
       }

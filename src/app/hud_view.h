@@ -24,13 +24,13 @@ constexpr float kRadarRadius = 60.0f;
 constexpr float kRadarRange = 100000.0f;  // world units at the rim: the view range
 constexpr float kTurretTickLength = 14.0f;
 
-constexpr uint32_t kHitFrameTime = 300;    // ms the red edge shows after the player is hit
-constexpr uint32_t kHitMessageTime = 1000;  // "명중 / HIT"
+constexpr uint32_t kHitFrameTime = 300;      // ms the red edge shows after the player is hit
+constexpr uint32_t kHitMessageTime = 1000;   // "명중 / HIT"
 constexpr uint32_t kKillMessageTime = 2000;  // "격파 / DESTROYED"
 
 struct RadarDot {
   float x = 0.0f, y = 0.0f;  // window pixels, inside the radar's disc
-  bool live = false;          // otherwise a wreck
+  bool live = false;         // otherwise a wreck
   const WorldObject* object = nullptr;
 };
 
@@ -38,7 +38,7 @@ struct RadarView {
   std::vector<RadarDot> dots;  // enemies within kRadarRange, in list order
   // The nearest live enemy beyond kRadarRange, as a direction on the rim.
   bool arrow = false;
-  float arrowAngle = 0.0f;  // radians clockwise from the radar's up (the hull's heading)
+  float arrowAngle = 0.0f;             // radians clockwise from the radar's up (the hull's heading)
   float arrowX = 0.0f, arrowY = 0.0f;  // the arrow's tip on the rim, window pixels
   const WorldObject* arrowTarget = nullptr;
   // Where the turret points, relative to the hull: radians clockwise from up.
@@ -52,9 +52,9 @@ void ComputeRadar(WorldObject* objects, RadarView& out);
 RadarView ComputeRadar(WorldObject* objects);
 
 struct AimView {
-  bool found = false;  // the shell meets ground or an object within its flight
-  Vector3 point;       // world coordinates of the first meeting
-  bool liveEnemy = false;  // the first thing met is a live enemy
+  bool found = false;                   // the shell meets ground or an object within its flight
+  Vector3 point;                        // world coordinates of the first meeting
+  bool liveEnemy = false;               // the first thing met is a live enemy
   const WorldObject* object = nullptr;  // the object met first, or null for ground
 };
 

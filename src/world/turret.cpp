@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
+#include "assets/textures.h"
 #include "common/frame_clock.h"
 #include "common/globals.h"
-#include "assets/textures.h"
 #include "world/shell.h"
 
 namespace {

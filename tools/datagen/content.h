@@ -27,6 +27,11 @@ std::vector<ListEntry> BuildPlayList();
 std::vector<ListEntry> BuildTitleList();
 
 Image PaintTerrain();
+// The hull's paint; its flat patches (8 x 8 pixels on rows 124..131 from the top, at these
+// columns) are where the front's faces take their colours.
+constexpr int kPlatePatchX = 8;
+constexpr int kLampPatchX = 24;
+constexpr int kMarkPatchX = 40;
 Image PaintCamouflage();
 Image PaintGunMetal();
 Image PaintTracks();
@@ -35,6 +40,7 @@ Image PaintMenu();
 // The pictures above the menu after a game over and after a victory.
 Image PaintGameOverBanner();
 Image PaintVictoryBanner();
+Image PaintHudWords();
 
 // 16-bit PCM, mono.
 struct Sound {

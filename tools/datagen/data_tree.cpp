@@ -73,6 +73,7 @@ std::vector<Output> Outputs() {
   picture("menu/ok.bmp", PaintMenu);
   picture("menu/gameover.bmp", PaintGameOverBanner);
   picture("menu/victory.bmp", PaintVictoryBanner);
+  picture("menu/hud.bmp", PaintHudWords);
   sound("wave/turret.wav", SynthesiseFiring);
   sound("wave/explode.wav", SynthesiseExplosion);
 

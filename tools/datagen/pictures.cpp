@@ -60,6 +60,11 @@ Image PaintCamouflage() {
       image.Set(x, y, Grain(c, x, y, 9, 0.06));
     }
   }
+  // Flat patches for the hull's front (a light plate, the lamps, a white marking), on the
+  // middle rows so that a face pinned to one reads the same either way up.
+  image.FillRect(kPlatePatchX, 124, kPlatePatchX + 8, 132, {196, 184, 136});
+  image.FillRect(kLampPatchX, 124, kLampPatchX + 8, 132, {255, 214, 64});
+  image.FillRect(kMarkPatchX, 124, kMarkPatchX + 8, 132, {246, 246, 240});
   return image;
 }
 
@@ -221,5 +226,24 @@ Image PaintGameOverBanner() {
 }
 
 Image PaintVictoryBanner() { return PaintBanner("승리", "VICTORY", {255, 244, 176}, {24, 20, 12}); }
+
+// The words of the heads-up additions, white on black for the game to tint and add onto
+// the scene: "명중 / HIT" and "격파 / DESTROYED" in the upper half's two cells, and the
+// syllable "적" alone at the top left of the lower half.
+Image PaintHudWords() {
+  const Rgb ink{255, 255, 255};
+  Image image(256, 128, {0, 0, 0});
+  const struct {
+    int left;
+    const char* korean;
+    const char* english;
+  } cells[] = {{0, "명중", "HIT"}, {128, "격파", "DESTROYED"}};
+  for (const auto& c : cells) {
+    DrawText(image, c.left + (128 - TextWidth(c.korean, 2)) / 2, 4, c.korean, 2, ink);
+    DrawText(image, c.left + (128 - TextWidth(c.english, 2)) / 2, 44, c.english, 2, ink);
+  }
+  DrawText(image, 0, 64, "적", 1, ink);
+  return image;
+}
 
 }  // namespace datagen
