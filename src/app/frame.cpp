@@ -257,6 +257,19 @@ void DrawRadar(const hud::RadarView& radar) {
   glLineWidth(2.0f);
   glColor3f(0.6f, 0.8f, 0.6f);
   Disc(cx, cy, r, GL_LINE_LOOP);
+  // The player, under the dots: a small wedge pointing up, the hull's heading; the turret's tick
+  // from it.
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glBegin(GL_TRIANGLES);
+  glVertex2f(cx, cy - 5.0f);
+  glVertex2f(cx + 4.0f, cy + 4.0f);
+  glVertex2f(cx - 4.0f, cy + 4.0f);
+  glEnd();
+  glColor3f(1.0f, 1.0f, 0.0f);
+  glBegin(GL_LINES);
+  glVertex2f(cx, cy);
+  glVertex2f(radar.tickX, radar.tickY);
+  glEnd();
   for (const hud::RadarDot& d : radar.dots) {
     if (d.live) {
       glColor3f(1.0f, 0.15f, 0.1f);
@@ -276,18 +289,6 @@ void DrawRadar(const hud::RadarView& radar) {
     glVertex2f(bx - 6.0f * c, by - 6.0f * s);
     glEnd();
   }
-  // The player: a small wedge pointing up, the hull's heading; the turret's tick from it.
-  glColor3f(1.0f, 1.0f, 1.0f);
-  glBegin(GL_TRIANGLES);
-  glVertex2f(cx, cy - 5.0f);
-  glVertex2f(cx + 4.0f, cy + 4.0f);
-  glVertex2f(cx - 4.0f, cy + 4.0f);
-  glEnd();
-  glColor3f(1.0f, 1.0f, 0.0f);
-  glBegin(GL_LINES);
-  glVertex2f(cx, cy);
-  glVertex2f(radar.tickX, radar.tickY);
-  glEnd();
 }
 
 void DrawMarker(float x, float y, bool live) {

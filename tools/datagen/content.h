@@ -27,8 +27,8 @@ std::vector<ListEntry> BuildPlayList();
 std::vector<ListEntry> BuildTitleList();
 
 Image PaintTerrain();
-// The hull's paint; its flat patches (8 x 8 pixels on rows 124..131 from the top, at these
-// columns) are where the front's faces take their colours.
+// The hull's paint; its flat patches (2 x 2 pixels on rows 127 and 128 from the top, at
+// these columns) are where the front's faces take their colours.
 constexpr int kPlatePatchX = 8;
 constexpr int kLampPatchX = 24;
 constexpr int kMarkPatchX = 40;

@@ -132,7 +132,7 @@ namespace {
 // A face pinned to the middle of one flat patch of the paint: one colour all over.
 UvMap Patch(int patchX) {
   UvMap uv = Planar({1, 0, 0}, {0, 0, 1}, 1e12);
-  uv.sOffset = (patchX + 4) / 256.0;
+  uv.sOffset = (patchX + 1) / 256.0;
   uv.tOffset = 0.5;
   return uv;
 }
@@ -176,6 +176,9 @@ std::vector<MeshFace> BuildTankHull() {
   UvMap side = Planar({0, 0, 1}, {0, 1, 0}, 4000);
   UvMap across = Planar({1, 0, 0}, {0, 1, 0}, 4000);
   std::vector<MeshFace> faces;
+  // First: the heads-up text of the next frame takes its colour from the texture point of
+  // the last face drawn, which stays the engine deck's.
+  AddHullFront(faces);
   faces.push_back(MakeQuadFace("deck", {-w, kDeckY, kHullRear}, {w, kDeckY, kHullRear},
                                {w, kDeckY, kDeckFront}, {-w, kDeckY, kDeckFront}, {0, 1, 0}, top));
   faces.push_back(MakeQuadFace("glacis", {-w, kDeckY, kDeckFront}, {w, kDeckY, kDeckFront},
@@ -210,7 +213,6 @@ std::vector<MeshFace> BuildTankHull() {
     faces.push_back(MakeQuadFace("engine side", {x, kDeckY, ez0}, {x, kDeckY, ez1}, {x, ey, ez1},
                                  {x, ey, ez0}, {static_cast<double>(sideSign), 0, 0}, side));
   }
-  AddHullFront(faces);
   return faces;
 }
 

@@ -61,10 +61,11 @@ Image PaintCamouflage() {
     }
   }
   // Flat patches for the hull's front (a light plate, the lamps, a white marking), on the
-  // middle rows so that a face pinned to one reads the same either way up.
-  image.FillRect(kPlatePatchX, 124, kPlatePatchX + 8, 132, {196, 184, 136});
-  image.FillRect(kLampPatchX, 124, kLampPatchX + 8, 132, {255, 214, 64});
-  image.FillRect(kMarkPatchX, 124, kMarkPatchX + 8, 132, {246, 246, 240});
+  // middle rows so that a face pinned to one reads the same either way up; two pixels
+  // square, so that where the camouflage's faces tile over one it is a speck too small to see.
+  image.FillRect(kPlatePatchX, 127, kPlatePatchX + 2, 129, {196, 184, 136});
+  image.FillRect(kLampPatchX, 127, kLampPatchX + 2, 129, {255, 214, 64});
+  image.FillRect(kMarkPatchX, 127, kMarkPatchX + 2, 129, {246, 246, 240});
   return image;
 }
 
