@@ -20,6 +20,7 @@ const char kPlayGround[] = "obj/grd/grd1.txt";
 const char kGameOverBanner[] = "menu/gameover.bmp";
 const char kVictoryBanner[] = "menu/victory.bmp";
 const char kPausedBanner[] = "menu/paused.bmp";
+const char kAdditionWords[] = "menu/hud.bmp";
 constexpr int kFontHeight = 20;
 constexpr int kDisplayOnly = 2;
 constexpr int kDestroyed = 1;
@@ -41,7 +42,7 @@ const KeyCommand kPlayKeyDown[] = {
     {VK_LEFT, CmdTurnLeft},     {'A', CmdTurnLeft},    {VK_NUMPAD4, CmdTurnLeft},
     {VK_PRIOR, CmdTurretRight}, {'E', CmdTurretRight}, {VK_NUMPAD9, CmdTurretRight},
     {VK_HOME, CmdTurretLeft},   {'Q', CmdTurretLeft},  {VK_NUMPAD7, CmdTurretLeft},
-    {VK_SPACE, CmdFire},        {'S', CmdSpare},
+    {VK_SPACE, CmdFire},        {'S', CmdSpare},       {'C', CmdTurretCentre},
 };
 
 const KeyCommand kPlayKeyUp[] = {
@@ -74,6 +75,7 @@ GameApp::GameApp() : Mover() {
   textureLoader = new TextureLoader;
   LoadTextureTable(*textureLoader);
   LoadBanners();
+  LoadAdditionWords();
   g_font = new BitmapFont(g_hDC, &g_fontBase, kFontHeight);
   camera = new Camera;
   titleObjects = LoadObjectList(kTitleList);
@@ -120,7 +122,7 @@ void GameApp::KeyUp(uint32_t key) { (this->*onKeyUp)(key); }
 void GameApp::StartPlay() {
   // Nothing refers to the last play scene once this one replaces it.
   FreePlayScene();
-  playPause.Resume(timeGetTime());
+  if (playPause.paused) playPause.Resume(timeGetTime());
   shellList = new ShellList;
   playGround = new Ground;
   playGround->Load(kPlayGround);
@@ -134,6 +136,7 @@ void GameApp::StartPlay() {
     o->models = playModels;
     o->Start(playObjects, playGround, shellList);
   }
+  hud::ResetEvents(hudEvents, playObjects);
 }
 
 void GameApp::FreePlayScene() {
@@ -216,6 +219,12 @@ void GameApp::LoadBanners() {
   pausedBanner = load(kPausedBanner);
 }
 
+void GameApp::LoadAdditionWords() {
+  // Like a banner: absent, the words are not drawn; anything else in its place is reported.
+  if (platform::DataPathExists(kAdditionWords))
+    hudWords = textureLoader->LoadTexture(kAdditionWords);
+}
+
 void GameApp::ToggleMenu() { menuSelection = menuSelection == 1 ? 0 : 1; }
 
 void GameApp::CloseWindow() { DestroyWindow(g_hWnd); }
@@ -245,7 +254,7 @@ void GameApp::PlayKeyDown(uint32_t key) {
     return;
   }
   if (key == VK_ESCAPE) {
-    playPause.Resume(timeGetTime());
+    if (playPause.paused) playPause.Resume(timeGetTime());
     InstallTitleMode(0);
     camera->SetTarget(titleObjects);
     camera->viewMode = kTitleView;

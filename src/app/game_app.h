@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/frame_clock.h"
+#include "app/hud_view.h"
 #include "world/mover.h"
 
 class TextureLoader;
@@ -37,6 +38,9 @@ class GameApp : public Mover {
   void DrawHitPoints();
   void DrawSky();
   void DrawMenu();
+  // The heads-up additions (radar, aim marker, feedback, enemies left): their own pass
+  // after a play, game-over or victory frame's steps, leaving GL as it found it.
+  void DrawAdditions();
 
   // Key handlers.
   void TitleKeyDown(uint32_t key);
@@ -71,6 +75,8 @@ class GameApp : public Mover {
   // file leaves its banner 0 and the screen without it, anything else in its place
   // that is no picture is reported like any texture.
   void LoadBanners();
+  // The words of the heads-up additions; like a banner, an absent file is no fault.
+  void LoadAdditionWords();
   // Ends the process with a box naming the file when a list gave no first object.
   void RequireObjects(WorldObject* objects, const char* path);
   std::string listFault;  // why the last list read was refused, if it was
@@ -95,4 +101,10 @@ class GameApp : public Mover {
   unsigned int victoryBanner = 0;
   unsigned int pausedBanner = 0;
   PauseClock playPause;
+  // Off, the additions draw nothing (a test seam: frames then are the plain ones).
+  bool additionsShown = true;
+  hud::Events hudEvents;
+  hud::RadarView radarView;
+  // The pictures of the additions' Korean words; 0 when the file is missing.
+  unsigned int hudWords = 0;
 };

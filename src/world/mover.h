@@ -25,6 +25,8 @@ enum Command : int {
   CmdPitchMinus = 21,
   CmdStopPitch = 22,
   CmdFire = 25,
+  // Turns the turret back in line with the hull at its own rate.
+  CmdTurretCentre = 26,
 };
 
 struct CommandNode {

@@ -41,6 +41,8 @@ void Tank::HandleCommand(int code) {
     pitchCommand = code;
   } else if (code == CmdFire) {
     FireTankGun();
+  } else if (code == CmdTurretCentre) {
+    turretCommand = code;
   }
 }
 
@@ -120,6 +122,19 @@ void Tank::SteerTurret() {
     turretHeading -= half;
   } else if (turretCommand == CmdTurretLeft) {
     turretHeading += half;
+  } else if (turretCommand == CmdTurretCentre) {
+    // The shorter way round, onto the hull's line once within a step; then it rests there.
+    int off = turretHeading % unitsPerTurn;
+    if (off > halfTurn) off -= unitsPerTurn;
+    if (off < -halfTurn) off += unitsPerTurn;
+    if (off > half) {
+      turretHeading = off - half;
+    } else if (off < -half) {
+      turretHeading = off + half;
+    } else {
+      turretHeading = 0;
+      turretCommand = CmdStopTurret;
+    }
   }
   turretHeading %= unitsPerTurn;
 

@@ -108,45 +108,87 @@ void Shell::Explode() {
   if (After(g_frameClock.currentTime, endTime)) phase = kSpent;
 }
 
-void Shell::FlightStep(uint32_t piece) {
+namespace {
+// Calls hit(o, foot) for every object whose plane through its aim point, perpendicular to
+// the flight, the piece from old to now crossed, with the foot of that point on the line.
+template <typename Hit>
+void ForEachCrossed(WorldObject* objects, Vector3 direction, Vector3 old, Vector3 now, Hit hit) {
+  const double dx = direction.x, dy = direction.y, dz = direction.z;
+  const double lengthSquared = dx * dx + dy * dy + dz * dz;
+  for (WorldObject* o = objects; o; o = o->next) {
+    Vector3 q;
+    o->GetPosition(q);
+    // Signed distances (times |direction|) of both ends from the plane through q
+    // perpendicular to the flight.
+    const double t = -(q.x * dx + q.y * dy + q.z * dz);
+    const double sOld = old.x * dx + old.y * dy + old.z * dz + t;
+    const double sNew = now.x * dx + now.y * dy + now.z * dz + t;
+    const bool crossed = (sOld < 0.0 && sNew > 0.0) || (sOld > 0.0 && sNew < 0.0);
+    if (!crossed) continue;
+    const double back = sNew / lengthSquared;
+    const Vector3 foot = {static_cast<float>(now.x - back * dx),
+                          static_cast<float>(now.y - back * dy),
+                          static_cast<float>(now.z - back * dz)};
+    if (!hit(o, foot)) return;
+  }
+}
+}  // namespace
+
+void Shell::MovePiece(uint32_t piece) {
   step = static_cast<float>(piece) * speed;
   flown += piece;
   // Deliberately not normalised: the shell always covers full speed horizontally.
   direction = {g_sinTable[TableIndex(heading)], g_sinTable[TableIndex(pitch)],
                g_cosTable[TableIndex(heading)]};
-  const Vector3 old = position;
   position.x += step * direction.x;
   position.y += step * direction.y;
   position.z += step * direction.z;
+}
+
+void Shell::FlightStep(uint32_t piece) {
+  const Vector3 old = position;
+  MovePiece(piece);
 
   if (ground) GroundTest(old, piece);
 
   // Until it has been in the air for the arming delay the shell cannot hit its own gun,
   // however long the frame; a ground hit also skips the objects in this step.
   if (phase == kFlying && flown > static_cast<uint32_t>(armingDelay)) {
-    const double dx = direction.x, dy = direction.y, dz = direction.z;
-    const double lengthSquared = dx * dx + dy * dy + dz * dz;
-    for (WorldObject* o = objects; o; o = o->next) {
-      Vector3 q;
-      o->GetPosition(q);
-      // Signed distances (times |direction|) of both ends from the plane through q
-      // perpendicular to the flight.
-      const double t = -(q.x * dx + q.y * dy + q.z * dz);
-      const double sOld = old.x * dx + old.y * dy + old.z * dz + t;
-      const double sNew = position.x * dx + position.y * dy + position.z * dz + t;
-      const bool crossed = (sOld < 0.0 && sNew > 0.0) || (sOld > 0.0 && sNew < 0.0);
-      if (!crossed) continue;
-      const double back = sNew / lengthSquared;
-      const Vector3 foot = {static_cast<float>(position.x - back * dx),
-                            static_cast<float>(position.y - back * dy),
-                            static_cast<float>(position.z - back * dz)};
+    ForEachCrossed(objects, direction, old, position, [this](WorldObject* o, Vector3 foot) {
       // Wrecks still stop shells; one step may damage several objects.
       if (o->TakeHit(foot)) StartExplosion();
-    }
+      return true;
+    });
   }
 }
 
+bool Shell::DryStep(uint32_t piece, WorldObject** met) {
+  *met = nullptr;
+  const Vector3 old = position;
+  MovePiece(piece);
+  Vector3 at;
+  if (ground && GroundProbe(old, piece, at)) {
+    position = at;
+    return true;
+  }
+  if (flown <= static_cast<uint32_t>(armingDelay)) return false;
+  ForEachCrossed(objects, direction, old, position, [met](WorldObject* o, Vector3 foot) {
+    if (!o->WouldBeHit(foot)) return true;
+    *met = o;
+    return false;
+  });
+  return *met != nullptr;
+}
+
 void Shell::GroundTest(Vector3 old, uint32_t piece) {
+  Vector3 at;
+  if (GroundProbe(old, piece, at)) {
+    position = at;
+    StartExplosion();
+  }
+}
+
+bool Shell::GroundProbe(Vector3 old, uint32_t piece, Vector3& at) const {
   // The ground test trusts a face's bounding sphere around the point where a step ends, so
   // a step ending far behind a face near its rim would miss it: the piece is tested in
   // short probes, and a hit stops the shell at the probe that found it.
@@ -158,12 +200,12 @@ void Shell::GroundTest(Vector3 old, uint32_t piece) {
                                    : Vector3{old.x + s * direction.x, old.y + s * direction.y,
                                              old.z + s * direction.z};
     if (ground->ShellHitsGround(direction, to, from)) {
-      position = to;
-      StartExplosion();
-      return;
+      at = to;
+      return true;
     }
     from = to;
   }
+  return false;
 }
 
 void Shell::StartExplosion() {

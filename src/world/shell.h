@@ -22,8 +22,17 @@ class Shell : public Mover {
   // One piece of a frame's flight, `piece` ms long, with its ground and object tests.
   void FlightStep(uint32_t piece);
   void StartExplosion();
+  // The piece's motion: step, flown time, direction and the new position.
+  void MovePiece(uint32_t piece);
   // The ground test of a piece that flew from old to position.
   void GroundTest(Vector3 old, uint32_t piece);
+  // The ground test's probes without their effect: true when one met the ground, with the
+  // probe's end in `at`.
+  bool GroundProbe(Vector3 old, uint32_t piece, Vector3& at) const;
+  // One piece of flight with FlightStep's tests but none of their effects (no hit taken,
+  // no sound, no explosion): true when the shell met the ground (position then where) or
+  // an object, the first that would take the hit into *met.
+  bool DryStep(uint32_t piece, WorldObject** met);
 
   Shell* next = nullptr;
   Vector3 direction;

@@ -2,9 +2,9 @@
 
 #include <GL/gl.h>
 
+#include "assets/textures.h"
 #include "common/frame_clock.h"
 #include "common/globals.h"
-#include "assets/textures.h"
 #include "world/shell.h"
 
 namespace {
@@ -129,9 +129,10 @@ void Turret::HaltCommands() {
   turnCommand = CmdStopTurn;
   pitchCommand = CmdStopPitch;
 }
+bool Turret::WouldBeHit(Vector3 point) const { return Distance3D(point, position) < kHitRadius; }
 
 bool Turret::TakeHit(Vector3 point) {
-  if (Distance3D(point, position) < kHitRadius) {
+  if (WouldBeHit(point)) {
     --hitPoints;
     if (hitPoints <= 0) state = 1;
     return true;

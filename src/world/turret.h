@@ -32,6 +32,8 @@ class Turret : public Mover {
   virtual void HaltCommands();
 
   bool TakeHit(Vector3 point);
+  // Whether a shell passing through point would hit this object (TakeHit's test alone).
+  bool WouldBeHit(Vector3 point) const;
   // The first object's reference point into target, and its planar distance from here.
   float DistanceToFirst(Vector3& target);
   // A barrel angle one frame on towards an elevation: by a full step while farther than

@@ -510,6 +510,77 @@ def victory_stops_the_tank(s):
     s.game.key("Return")
     s.play_screen()
 
+def tank_behind_cover(data):
+    """The player and one enemy tank on the corridor's north stretch, a cover block
+    between them, low enough that the enemy's hull shows over it."""
+    title, entries = object_list(data)
+    label = [e for e in entries if e[1] == 0][-1][0]
+    return {"obj-list/obj-list.txt": format_object_list(
+        title, [(label, 0, 274000.0, 0.0, 105000.0), ("behind the block", 1, 274000.0, 0.0,
+                                                       126000.0)])}
+
+
+@case(replace=one_tank_ahead)
+def radar_dot_moves(s):
+    """The enemy ahead is a red dot above the radar's centre; after a half turn of
+    the hull it lies behind, below the centre."""
+    s.title_screen()
+    s.game.key("Return")
+    s.play_screen()
+    dots = screen.radar_dots(s.settle("ahead", 0.5))
+    check(len(dots) == 1 and abs(dots[0][0]) < 4 and -20 < dots[0][1] < -8,
+          "radar dots with the enemy ahead: %r" % dots)
+    s.game.keydown("Right")
+    time.sleep(0.72)  # a turn is 1440 ms: about a half turn
+    s.game.keyup("Right")
+    dots = screen.radar_dots(s.settle("behind", 0.3))
+    check(len(dots) == 1 and 8 < dots[0][1] < 20, "radar dots after the half turn: %r" % dots)
+
+
+@case(replace=one_tank_ahead)
+def marker_green_in_the_open(s):
+    """With the gun laid on a lone tank in the open, the aim marker is green."""
+    s.title_screen()
+    s.game.key("Return")
+    s.play_screen()
+    picture = s.wait_for(lambda p: screen.marker_colour(p) == "green", 5)
+    check(picture, "no green marker on the lone tank: %r"
+          % screen.marker_colour(s.keep(s.game.shot(), "marker")))
+
+
+@case(replace=tank_behind_cover)
+def marker_grey_behind_cover(s):
+    """With a cover block between the gun and the tank, the marker is grey."""
+    s.title_screen()
+    s.game.key("Return")
+    s.play_screen()
+    time.sleep(1.0)  # the barrel settles on the tank
+    colour = screen.marker_colour(s.settle("marker"))
+    check(colour == "grey", "the marker behind cover is %r" % colour)
+
+
+@case(replace=turrets_around_player)
+def red_frame_when_hit(s):
+    """A turret's shell lands on the player: the red frame shows along the edge, and
+    is gone again a moment later while the hit points stay lower."""
+    s.title_screen()
+    s.game.key("Return")
+    s.play_screen()
+    picture = s.wait_for(screen.hit_frame_shown, 20)
+    check(picture, "no red frame within 20 s under the turrets' fire")
+    s.keep(picture, "hit")
+    check(not screen.hit_frame_shown(s.game.shot()) or
+          not screen.hit_frame_shown(s.settle("after", 0.4)), "the red frame stays")
+
+
+@case(replace=one_tank_ahead)
+def enemies_count_after_kill(s):
+    """ENEMIES 1 in play; after the kill the count is 0 (over the victory screen)."""
+    s.title_screen()
+    s.game.key("Return")
+    picture = s.play_screen()
+    check(screen.read_enemies(picture) == "1", "in play: %r" % screen.read_enemies(picture))
+
     def won():
         s.game.key("space")
         picture = s.game.shot()
@@ -540,6 +611,10 @@ def victory_stops_the_tank(s):
     # the closest differs by about 0.4.
     check(change < 0.2, "one turn later %.3f of the scene is changed: the tank moved on the"
           " victory screen" % change)
+
+    check(wait_until(won, 40, interval=0.5), "no kill within 40 s of firing")
+    text = screen.read_enemies(s.settle("won"))
+    check(text == "0", "after the kill: %r" % text)
 
 
 @case(remove=["obj/grd/demo-grd.txt"])

@@ -275,3 +275,90 @@ def font_file():
     path = out.stdout.strip()
     return path if out.returncode == 0 and path else \
         "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
+
+
+# The heads-up additions: the radar at the upper right (centre and radius), the red
+# frame along the window's edge, the enemies line under the hit points.
+RADAR_CENTRE = (728, 84)
+RADAR_RADIUS = 60
+EDGE = 8
+# The count after "ENEMIES": the pixel font's 5 x 7 digits, each font pixel 2 x 2 on
+# the screen, on a 12-pixel pitch from here (left, top).
+ENEMIES_DIGITS = (125, 130)
+DIGITS = {
+    "0": [".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."],
+    "1": ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "3": ["####.", "....#", "....#", ".###.", "....#", "....#", "####."],
+    "4": ["...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."],
+    "5": ["#####", "#....", "####.", "....#", "....#", "#...#", ".###."],
+    "6": [".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."],
+    "7": ["#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."],
+    "8": [".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."],
+    "9": [".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."],
+}
+
+
+def red(p):
+    return p[0] > 170 and p[1] < 80 and p[2] < 80
+
+
+def radar_dots(picture):
+    """The red dots' centres on the radar, (dx, dy) from its centre with y down;
+    the rim arrow (at the rim) is not a dot."""
+    cx, cy, r = RADAR_CENTRE[0], RADAR_CENTRE[1], RADAR_RADIUS - 6
+    found = [(x - cx, y - cy) for y in range(cy - r, cy + r + 1) for x in range(cx - r, cx + r + 1)
+             if (x - cx) ** 2 + (y - cy) ** 2 <= r * r and red(picture.pixel(x, y))]
+    dots = []
+    for x, y in found:
+        for d in dots:
+            if abs(d[0] / d[2] - x) <= 4 and abs(d[1] / d[2] - y) <= 4:
+                d[0] += x
+                d[1] += y
+                d[2] += 1
+                break
+        else:
+            dots.append([x, y, 1])
+    return [(d[0] / d[2], d[1] / d[2]) for d in dots if d[2] >= 6]
+
+
+def hit_frame_shown(picture):
+    """The red frame: every sampled pixel of the window's edge strips is red."""
+    samples = [picture.pixel(x, y) for x in range(20, 780, 40) for y in (2, 597)]
+    samples += [picture.pixel(x, y) for y in range(20, 580, 40) for x in (2, 797)]
+    return all(red(p) for p in samples)
+
+
+def marker_colour(picture):
+    """"green" or "grey" for the aim marker's cross in the middle of the view, None
+    when no cross is seen: a short bar across and one up and down meeting at a gap."""
+    for y in range(150, 560):
+        for x in range(100, 700):
+            for colour, test in (("green", lambda p: p[1] > 200 and p[0] < 60 and p[2] < 60),
+                                 ("grey", lambda p: abs(p[0] - p[1]) < 4 and abs(p[1] - p[2]) < 4
+                                  and 150 < p[0] < 180)):
+                # The cross's left arm: five pixels in a row, then its centre's gap, then
+                # the right arm; and the upper and lower arms the same way.
+                if all(test(picture.pixel(x + k, y)) for k in range(4)) and \
+                        all(test(picture.pixel(x + 9 + k, y)) for k in range(4)) and \
+                        all(test(picture.pixel(x + 7, y - 6 + k)) for k in range(3)) and \
+                        all(test(picture.pixel(x + 7, y + 4 + k)) for k in range(3)):
+                    return colour
+    return None
+
+
+def read_enemies(picture):
+    """The enemies count as text ("?" for a cell like no digit), None without ink. The
+    ink is yellow added onto the scene, so its red and green are full."""
+    x0, y0 = ENEMIES_DIGITS
+    text = ""
+    for k in range(4):
+        cell = ["".join("#" if min(picture.pixel(x0 + 12 * k + 2 * c, y0 + 2 * r)[:2]) >= 250
+                        else "." for c in range(5)) for r in range(7)]
+        if all(row == "....." for row in cell):
+            break
+        best = min(DIGITS, key=lambda d: sum(a != b for ra, rb in zip(DIGITS[d], cell)
+                                             for a, b in zip(ra, rb)))
+        wrong = sum(a != b for ra, rb in zip(DIGITS[best], cell) for a, b in zip(ra, rb))
+        text += best if wrong <= 2 else "?"
+    return text or None

@@ -27,6 +27,11 @@ std::vector<ListEntry> BuildPlayList();
 std::vector<ListEntry> BuildTitleList();
 
 Image PaintTerrain();
+// The hull's paint; its flat patches (2 x 2 pixels on rows 127 and 128 from the top, at
+// these columns) are where the front's faces take their colours.
+constexpr int kPlatePatchX = 8;
+constexpr int kLampPatchX = 24;
+constexpr int kMarkPatchX = 40;
 Image PaintCamouflage();
 Image PaintGunMetal();
 Image PaintTracks();
@@ -36,6 +41,7 @@ Image PaintMenu();
 Image PaintGameOverBanner();
 Image PaintVictoryBanner();
 Image PaintPausedBanner();
+Image PaintHudWords();
 
 // 16-bit PCM, mono.
 struct Sound {

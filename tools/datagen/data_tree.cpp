@@ -74,6 +74,7 @@ std::vector<Output> Outputs() {
   picture("menu/gameover.bmp", PaintGameOverBanner);
   picture("menu/victory.bmp", PaintVictoryBanner);
   picture("menu/paused.bmp", PaintPausedBanner);
+  picture("menu/hud.bmp", PaintHudWords);
   sound("wave/turret.wav", SynthesiseFiring);
   sound("wave/explode.wav", SynthesiseExplosion);
 

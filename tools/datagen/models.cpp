@@ -128,12 +128,57 @@ StripModel BuildTankTurret() {
   return model;
 }
 
+namespace {
+// A face pinned to the middle of one flat patch of the paint: one colour all over.
+UvMap Patch(int patchX) {
+  UvMap uv = Planar({1, 0, 0}, {0, 0, 1}, 1e12);
+  uv.sOffset = (patchX + 1) / 256.0;
+  uv.tOffset = 0.5;
+  return uv;
+}
+
+Vec3 Add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Times(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+
+// What makes the front read as the front from any side: a light plate laid on the glacis,
+// two lamps at its upper corners and a white chevron pointing forward, each a little
+// proud of what it lies on. Nothing of it reaches beyond the hull's outline.
+void AddHullFront(std::vector<MeshFace>& faces) {
+  const Vec3 top{0, kDeckY, kDeckFront};
+  const Vec3 down{0, kFenderY - kDeckY, kNose - kDeckFront};  // along the slope, to the nose
+  const double slope = std::sqrt(down.y * down.y + down.z * down.z);
+  const Vec3 out{0, down.z / slope, -down.y / slope};  // the glacis's outward normal
+  // A point of the glacis: across in model units, along as a share of the slope, raised.
+  auto at = [&](double across, double along, double lift) {
+    return Add(Add(Add(top, {across, 0, 0}), Times(down, along)), Times(out, lift));
+  };
+  const double pw = kHullHalfWidth - 150;
+  faces.push_back(MakeQuadFace("front plate", at(-pw, 0.08, 25), at(pw, 0.08, 25), at(pw, 0.95, 25),
+                               at(-pw, 0.95, 25), out, Patch(kPlatePatchX)));
+  for (int sideSign : {-1, 1}) {
+    const double x = sideSign * 1350.0;
+    faces.push_back(MakeQuadFace(sideSign < 0 ? "right lamp" : "left lamp", at(x - 230, 0.14, 60),
+                                 at(x + 230, 0.14, 60), at(x + 230, 0.42, 60),
+                                 at(x - 230, 0.42, 60), out, Patch(kLampPatchX)));
+    // The chevron's arm on this side, from the plate's middle at the nose up and outwards.
+    const double inner = sideSign * 60.0, outer = sideSign * 760.0;
+    faces.push_back(MakeQuadFace(sideSign < 0 ? "right chevron arm" : "left chevron arm",
+                                 at(inner, 0.88, 45), at(inner + sideSign * 260.0, 0.88, 45),
+                                 at(outer + sideSign * 260.0, 0.38, 45), at(outer, 0.38, 45), out,
+                                 Patch(kMarkPatchX)));
+  }
+}
+}  // namespace
+
 std::vector<MeshFace> BuildTankHull() {
   const double w = kHullHalfWidth;
   UvMap top = Planar({1, 0, 0}, {0, 0, 1}, 4000);
   UvMap side = Planar({0, 0, 1}, {0, 1, 0}, 4000);
   UvMap across = Planar({1, 0, 0}, {0, 1, 0}, 4000);
   std::vector<MeshFace> faces;
+  // First: the heads-up text of the next frame takes its colour from the texture point of
+  // the last face drawn, which stays the engine deck's.
+  AddHullFront(faces);
   faces.push_back(MakeQuadFace("deck", {-w, kDeckY, kHullRear}, {w, kDeckY, kHullRear},
                                {w, kDeckY, kDeckFront}, {-w, kDeckY, kDeckFront}, {0, 1, 0}, top));
   faces.push_back(MakeQuadFace("glacis", {-w, kDeckY, kDeckFront}, {w, kDeckY, kDeckFront},

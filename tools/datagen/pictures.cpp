@@ -60,6 +60,12 @@ Image PaintCamouflage() {
       image.Set(x, y, Grain(c, x, y, 9, 0.06));
     }
   }
+  // Flat patches for the hull's front (a light plate, the lamps, a white marking), on the
+  // middle rows so that a face pinned to one reads the same either way up; two pixels
+  // square, so that where the camouflage's faces tile over one it is a speck too small to see.
+  image.FillRect(kPlatePatchX, 127, kPlatePatchX + 2, 129, {196, 184, 136});
+  image.FillRect(kLampPatchX, 127, kLampPatchX + 2, 129, {255, 214, 64});
+  image.FillRect(kMarkPatchX, 127, kMarkPatchX + 2, 129, {246, 246, 240});
   return image;
 }
 
@@ -225,5 +231,28 @@ Image PaintPausedBanner() {
 }
 
 Image PaintVictoryBanner() { return PaintBanner("승리", "VICTORY", {255, 244, 176}, {24, 20, 12}); }
+
+// The words of the heads-up additions, white on black for the game to tint and add onto
+// the scene: "명중 / HIT" and "격파 / DESTROYED" in the upper half's two cells; in the
+// lower half the syllable "적" (16 x 16 at its top left), "ENEMIES" 32 rows lower and the
+// ten digits on the bottom rows, each 10 x 14 on a 12-pixel pitch.
+Image PaintHudWords() {
+  const Rgb ink{255, 255, 255};
+  Image image(256, 128, {0, 0, 0});
+  const struct {
+    int left;
+    const char* korean;
+    const char* english;
+  } cells[] = {{0, "명중", "HIT"}, {128, "격파", "DESTROYED"}};
+  for (const auto& c : cells) {
+    DrawText(image, c.left + (128 - TextWidth(c.korean, 2)) / 2, 4, c.korean, 2, ink);
+    DrawText(image, c.left + (128 - TextWidth(c.english, 2)) / 2, 44, c.english, 2, ink);
+  }
+  DrawText(image, 0, 64, "적", 1, ink);
+  DrawText(image, 0, 96, "ENEMIES", 2, ink);
+  for (int d = 0; d < 10; ++d)
+    DrawText(image, 12 * d, 112, std::string(1, static_cast<char>('0' + d)), 2, ink);
+  return image;
+}
 
 }  // namespace datagen
