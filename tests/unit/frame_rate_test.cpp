@@ -569,48 +569,6 @@ class WanderingClock {
 };
 
 // Whether the tank's box, placed where it stands, reaches across no wall from its centre.
-// Whether p lies inside the raised ground: under one of its upward faces, by more than a
-// unit (a corner stopped exactly on a wall's plane has not crossed it).
-bool InsideGround(Vector3 p, const std::vector<const Face*>& tops) {
-  for (const Face* face : tops) {
-    const Face& f = *face;
-    const Vector3 q = {p.x, -(f.normal[0] * p.x + f.normal[2] * p.z + f.planeOffset) / f.normal[1],
-                       p.z};
-    bool inside = q.y > p.y;
-    for (const EdgePlane& e : f.edges) {
-      inside =
-          inside && e.normal[0] * q.x + e.normal[1] * q.y + e.normal[2] * q.z + e.offset > 1.0f;
-    }
-    if (inside) return true;
-  }
-  return false;
-}
-
-// The upward faces whose bounding spheres come within `reach` of p, horizontally.
-std::vector<const Face*> TopsNear(Vector3 p, float reach) {
-  std::vector<const Face*> near;
-  const FaceGroup& g = GroundFaces();
-  for (int32_t i = 0; i < g.faceCount; ++i) {
-    const Face& f = g.faces[i];
-    if (f.normal[1] > 0.1f && Planar({f.centre[0], 0.0f, f.centre[2]}, p) < f.radius + reach) {
-      near.push_back(&f);
-    }
-  }
-  return near;
-}
-
-// Whether every corner of the tank's box, placed where it stands, is out of the ground.
-bool BoxClear(const Tank& tank, const std::vector<const Face*>& tops) {
-  Face placed{};
-  tank.PlaceBoxFace(placed, tank.position);
-  bool clear = true;
-  for (int k = 0; k < 4 && clear; ++k) {
-    clear = !InsideGround({placed.vertices[k].x, placed.vertices[k].y, placed.vertices[k].z}, tops);
-  }
-  delete[] placed.vertices;
-  return clear;
-}
-
 // Whether the lines from the box's centre to its corners cross no wall: false also where a
 // block's corner reaches in between two of the box's corners (which the game's corner tests
 // do not look for).
@@ -648,7 +606,8 @@ TEST_P(TurningDriveTest, NoTankEntersSolidGround) {
     const Vector3 anchor = places[random() % places.size()];
     const Vector3 start = Along(anchor, 1440.0 * unit(random), 15000.0f * unit(random));
     const std::vector<const Face*> near = WallsNear(start, 35000.0f);
-    const std::vector<const Face*> tops = TopsNear(start, 35000.0f);
+    const std::vector<const Face*> tops =
+        world_setup::UpwardFacesNear(GroundFaces(), start, 35000.0f);
     const bool enemyDrives = drive % 4 == 3;
     Tank& tank = enemyDrives ? static_cast<Tank&>(enemy) : player;
     Tank& other = enemyDrives ? player : static_cast<Tank&>(enemy);
@@ -662,7 +621,7 @@ TEST_P(TurningDriveTest, NoTankEntersSolidGround) {
     tank.PlaceBoxFace(tank.lastFreeFace, tank.position);
     // Only places on the floor the anchor stands on, with the box clear of the walls.
     if (WallPassed(anchor, start, near) || WallPassed(start, anchor, near) ||
-        !BoxClear(tank, tops) || !DiagonalsClear(tank, near)) {
+        !world_setup::BoxOutOfGround(tank, tops) || !DiagonalsClear(tank, near)) {
       --drive;
       continue;
     }
@@ -690,7 +649,7 @@ TEST_P(TurningDriveTest, NoTankEntersSolidGround) {
       tank.RunFrame();
       const Vector3 after = {tank.position.x, 2000.0f, tank.position.z};
       centrePassed = centrePassed || WallPassed(before, after, near);
-      boxReached = boxReached || !BoxClear(tank, tops);
+      boxReached = boxReached || !world_setup::BoxOutOfGround(tank, tops);
     }
     centreCrossings += centrePassed;
     boxCrossings += boxReached;
