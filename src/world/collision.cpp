@@ -60,6 +60,15 @@ Matrix RotationY(int degrees) {
   return r;
 }
 
+// The corner positions of a placement, into the face that keeps the last free one.
+void KeepCorners(Face& to, const MeshVertex* from) {
+  for (int k = 0; k < kBoxCorners; ++k) {
+    to.vertices[k].x = from[k].x;
+    to.vertices[k].y = from[k].y;
+    to.vertices[k].z = from[k].z;
+  }
+}
+
 float Side(const float normal[3], float offset, const MeshVertex& v) {
   return normal[0] * v.x + normal[1] * v.y + normal[2] * v.z + offset;
 }
@@ -139,11 +148,7 @@ bool Tank::WallTest(Vector3 candidate) {
   const Face* wall = ground->FindBlockingFace(travelDir, face, lastFreeFace);
   DrawFaces(&face, 1);
   if (!wall) {
-    for (int k = 0; k < kBoxCorners; ++k) {
-      lastFreeFace.vertices[k].x = corners[k].x;
-      lastFreeFace.vertices[k].y = corners[k].y;
-      lastFreeFace.vertices[k].z = corners[k].z;
-    }
+    KeepCorners(lastFreeFace, corners);
     return false;
   }
 
@@ -190,11 +195,7 @@ bool Tank::TurnHull(int newHeading) {
     const Face* wall = ground->FindBlockingFace(Vector3{0.0f, 0.0f, 0.0f}, face, lastFreeFace);
     if (!wall) {
       position = at;
-      for (int k = 0; k < kBoxCorners; ++k) {
-        lastFreeFace.vertices[k].x = corners[k].x;
-        lastFreeFace.vertices[k].y = corners[k].y;
-        lastFreeFace.vertices[k].z = corners[k].z;
-      }
+      KeepCorners(lastFreeFace, corners);
       return true;
     }
     // Slid straight off the wall by as far as the deepest corner would reach behind it.
