@@ -444,20 +444,39 @@ class Escapes {
   uint32_t now_ = 100000;
 };
 
+// The places of the checker's grid, read once: the escape cases share them.
+const std::vector<Vector3>& DrivenPlaces() {
+  static const std::vector<Vector3> places = datacheck::DrivablePlaces(
+      "obj/grd/grd1.txt", "obj-list/obj-list.txt", "obj/tank/stank/tank1box.txt");
+  return places;
+}
+
+// The places run in slices, which the shards share out; the sanitizer build, twenty times
+// slower, runs the first slice only: it looks for memory faults, the release build for traps.
+constexpr int kEscapeSlices = 8;
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kEscapeSlicesRun = 1;
+#else
+constexpr int kEscapeSlicesRun = kEscapeSlices;
+#endif
+class EscapeTest : public testing::TestWithParam<int> {};
+
 }  // namespace
 
 // Wherever the player's tank can stand, at any of 16 headings, and after pressing on into
 // whatever lies ahead, backing off for a second or turning for two seconds either way frees
 // it: it gets 1000 away or turns by 45 degrees. Also beside each group once it is a wreck.
-TEST(BattlefieldContent, FromEveryPlaceATankBacksOffOrTurnsAway) {
+TEST_P(EscapeTest, FromEveryPlaceATankBacksOffOrTurnsAway) {
   if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
   testing_boxes::Scope boxes;
   world_setup::BuildTables();
   world_setup::WorkingDir dir(kData);
   ASSERT_TRUE(dir.ok());
-  const std::vector<Vector3> places = datacheck::DrivablePlaces(
-      "obj/grd/grd1.txt", "obj-list/obj-list.txt", "obj/tank/stank/tank1box.txt");
-  ASSERT_GT(places.size(), 100u);
+  ASSERT_GT(DrivenPlaces().size(), 100u);
+  std::vector<Vector3> places;
+  for (size_t i = static_cast<size_t>(GetParam()); i < DrivenPlaces().size(); i += kEscapeSlices) {
+    places.push_back(DrivenPlaces()[i]);
+  }
   Ground ground;
   ground.Load("obj/grd/grd1.txt");
   g_frameClock = FrameClock{};
@@ -501,3 +520,5 @@ TEST(BattlefieldContent, FromEveryPlaceATankBacksOffOrTurnsAway) {
   }
   EXPECT_TRUE(boxes.boxes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, EscapeTest, testing::Range(0, kEscapeSlicesRun));

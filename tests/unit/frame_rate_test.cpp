@@ -541,7 +541,13 @@ TEST_F(FrameRateTest, NoTankPassesAWall) {
 // no corner of its box may ever be inside the raised ground.
 class TurningDriveTest : public FrameRateTest, public testing::WithParamInterface<int> {};
 
+// The sanitizer build, twenty times slower, drives one block: it looks for memory faults,
+// the release build for crossings.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kDriveBlocks = 1;
+#else
 constexpr int kDriveBlocks = 10;
+#endif
 constexpr int kDrivesPerBlock = 1000;
 constexpr uint32_t kDriveTime = 4000;  // ms of motion a drive
 
