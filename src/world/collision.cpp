@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "world/ground.h"
@@ -9,6 +10,13 @@ constexpr float kObstacleDistance = 7000.0f;
 constexpr int kHeadOnLimit =
     100;  // within 25 degrees of the wall's reference the tank stays facing it
 constexpr int kBoxCorners = 4;
+// A turn that swings the box into walls may slide the hull off them, at most this many times
+// and this far each time (further than any corner swings in one bounded frame); past that,
+// or off a face too flat to slide along, the turn is held.
+constexpr int kTurnPushes = 3;
+constexpr float kMostPush = 1200.0f;
+constexpr float kLeastAcross = 0.2f;
+constexpr float kPushClearance = 2.0f;  // off the plane, so rounding cannot leave it touching
 
 // Column-major 4x4 products, as the renderer composes them.
 struct Matrix {
@@ -50,6 +58,29 @@ Matrix RotationY(int degrees) {
   r.m[2] = -std::sin(a);
   r.m[10] = std::cos(a);
   return r;
+}
+
+// The corner positions of a placement, into the face that keeps the last free one.
+void KeepCorners(Face& to, const MeshVertex* from) {
+  for (int k = 0; k < kBoxCorners; ++k) {
+    to.vertices[k].x = from[k].x;
+    to.vertices[k].y = from[k].y;
+    to.vertices[k].z = from[k].z;
+  }
+}
+
+float Side(const float normal[3], float offset, const MeshVertex& v) {
+  return normal[0] * v.x + normal[1] * v.y + normal[2] * v.z + offset;
+}
+
+// How far a corner moving from `from` to `to` went in behind the face, inside its outline.
+float Entry(const Face& face, const MeshVertex& from, const MeshVertex& to) {
+  const float behind = -Side(face.normal, face.planeOffset, to);
+  if (!(Side(face.normal, face.planeOffset, from) >= 0.0f && behind > 0.0f)) return 0.0f;
+  for (const EdgePlane& edge : face.edges) {
+    if (!(Side(edge.normal, edge.offset, to) >= 0.0f)) return 0.0f;
+  }
+  return behind;
 }
 
 Matrix RotationX(int degrees) {
@@ -117,11 +148,7 @@ bool Tank::WallTest(Vector3 candidate) {
   const Face* wall = ground->FindBlockingFace(travelDir, face, lastFreeFace);
   DrawFaces(&face, 1);
   if (!wall) {
-    for (int k = 0; k < kBoxCorners; ++k) {
-      lastFreeFace.vertices[k].x = corners[k].x;
-      lastFreeFace.vertices[k].y = corners[k].y;
-      lastFreeFace.vertices[k].z = corners[k].z;
-    }
+    KeepCorners(lastFreeFace, corners);
     return false;
   }
 
@@ -137,11 +164,52 @@ bool Tank::WallTest(Vector3 candidate) {
   }
   // Reduced, so that a wall from a bad file cannot turn the heading off the tables.
   if (a > kHeadOnLimit) {
-    heading = wall->slideHeadingPlus % unitsPerTurn;
+    TurnHull(wall->slideHeadingPlus % unitsPerTurn);
   } else if (a < -kHeadOnLimit) {
-    heading = wall->slideHeadingMinus % unitsPerTurn;
+    TurnHull(wall->slideHeadingMinus % unitsPerTurn);
   }
   return true;
+}
+
+// A turn swings each corner its own way, so every face is looked at, not only those that
+// face the travel. The turned placement becomes the last free one: the move's test, which
+// looks only at faces against the travel, then sees a straight step.
+bool Tank::TurnHull(int newHeading) {
+  const Face* box = BoxFace();
+  if (!box || !ground || newHeading == heading) {
+    heading = newHeading;
+    return true;
+  }
+  if (!lastFreeFace.vertices) PlaceBoxFace(lastFreeFace, position);
+
+  MeshVertex corners[kBoxCorners];
+  for (int k = 0; k < kBoxCorners; ++k) corners[k] = box->vertices[k];
+  Face face = *box;
+  face.vertices = corners;
+  face.vertexCount = kBoxCorners;
+  const int kept = heading;
+  heading = newHeading;
+  Vector3 at = position;
+  for (int push = 0; push <= kTurnPushes; ++push) {
+    PlaceBoxFace(face, at);
+    const Face* wall = ground->FindBlockingFace(Vector3{0.0f, 0.0f, 0.0f}, face, lastFreeFace);
+    if (!wall) {
+      position = at;
+      KeepCorners(lastFreeFace, corners);
+      return true;
+    }
+    // Slid straight off the wall by as far as the deepest corner would reach behind it.
+    const float across = Hypot(wall->normal[0], wall->normal[2]);
+    float depth = 0.0f;
+    for (int k = 0; k < kBoxCorners; ++k)
+      depth = std::max(depth, Entry(*wall, lastFreeFace.vertices[k], corners[k]));
+    if (across < kLeastAcross || depth > kMostPush) break;
+    const float slide = (depth + kPushClearance) / (across * across);
+    at.x += slide * wall->normal[0];
+    at.z += slide * wall->normal[2];
+  }
+  heading = kept;
+  return false;
 }
 
 bool Tank::IsObstructed() {

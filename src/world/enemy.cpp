@@ -80,7 +80,7 @@ void Tank::MoveEnemy(Vector3 target, float distance) {
   if (distance < kHoldDistance) {
     travelDir.x = travelDir.z = 0.0f;
   } else {
-    heading = newHeading;
+    TurnHull(newHeading);
   }
   const Vector3 candidate = {position.x + step * travelDir.x, position.y,
                              position.z + step * travelDir.z};

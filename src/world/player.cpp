@@ -18,9 +18,10 @@ void Tank::PlayerFrame() {
 }
 
 void Tank::Drive() {
-  Vector3 candidate = position;
   HandleCommand(Dequeue());
   SteerBody();
+  // After the turn, which may have slid the hull off a wall.
+  Vector3 candidate = position;
   MoveStep(candidate);
   // A wall crossing may turn the tank; then the obstacle test is not needed.
   if (!WallTest(candidate) && !IsObstructed()) position = candidate;
@@ -63,9 +64,9 @@ void Tank::SteerBody() {
   turnStep = turnRate * static_cast<int>(g_frameClock.frameTime);
   // Right lowers the heading: the hull turns clockwise seen from above.
   if (turnCommand == CmdTurnRight) {
-    heading = (heading - turnStep) % unitsPerTurn;
+    TurnHull((heading - turnStep) % unitsPerTurn);
   } else if (turnCommand == CmdTurnLeft) {
-    heading = (heading + turnStep) % unitsPerTurn;
+    TurnHull((heading + turnStep) % unitsPerTurn);
   }
   SteerPitch();
 }

@@ -50,6 +50,9 @@ class Tank : public Turret {
 
   // Collision.
   bool WallTest(Vector3 candidate);
+  // Turns the hull where it stands unless its box would cross a wall; a box swung into a wall
+  // slides the hull straight off it when that place is free. False when the turn is held.
+  bool TurnHull(int newHeading);
   static void TransformFace(Face& out, const Face& in, const float m[16]);
   // The box face placed at candidate with the body's rotation, raised by 2000.
   void PlaceBoxFace(Face& out, Vector3 candidate) const;

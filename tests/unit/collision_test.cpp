@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "fixtures/world/gl_capture.h"
 #include "fixtures/world/world_setup.h"
@@ -119,18 +120,67 @@ TEST_F(WallTest, ABlockedTankStaysAndTurnsAlongTheWallUnlessNearlyHeadOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.heading);
     Place(c.heading);
-    Face before{};
-    before.vertices = new MeshVertex[4];
-    std::copy(tank_->lastFreeFace.vertices, tank_->lastFreeFace.vertices + 4, before.vertices);
     tank_->moveCommand = CmdForward;
     tank_->Drive();
     EXPECT_FLOAT_EQ(tank_->position.x, 0.0f);
     EXPECT_FLOAT_EQ(tank_->position.z, 0.0f);
     EXPECT_EQ(tank_->heading, c.after);
+    // The last free placement is where the box now stands, turned along the wall or not.
+    Face now{};
+    tank_->PlaceBoxFace(now, tank_->position);
     for (int k = 0; k < 4; ++k) {
-      EXPECT_FLOAT_EQ(tank_->lastFreeFace.vertices[k].z, before.vertices[k].z);
+      EXPECT_FLOAT_EQ(tank_->lastFreeFace.vertices[k].z, now.vertices[k].z);
+      EXPECT_LT(now.vertices[k].z, wall_);
     }
-    delete[] before.vertices;
+    delete[] now.vertices;
+  }
+}
+
+// Facing the wall 30 short of it, a five-degree turn swings a front corner about 19 into
+// it; with a second wall as close behind, there is no room to slide off.
+TEST_F(WallTest, ATurnIntoAWallSlidesTheHullOffItOrIsHeld) {
+  struct Case {
+    const char* what;
+    int turn;
+    bool wallBehind;
+    int heading;  // after the frame
+  } cases[] = {
+      {"right, slid off", CmdTurnRight, false, -20},
+      {"left, slid off", CmdTurnLeft, false, 20},
+      {"right, no room", CmdTurnRight, true, 0},
+      {"left, no room", CmdTurnLeft, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Place(0);
+    float back = 1e9f;
+    for (int k = 0; k < 4; ++k) back = std::min(back, tank_->lastFreeFace.vertices[k].z);
+    const float behind = back - 30.0f;
+    std::vector<Face> walls = {world_setup::MakeWall(
+        {{0.0f, 0.0f, -1.0f}, wall_, {0.0f, 2000.0f, wall_}, 0, kSlidePlus, kSlideMinus})};
+    if (c.wallBehind) {
+      walls.push_back(world_setup::MakeWall(
+          {{0.0f, 0.0f, 1.0f}, -behind, {0.0f, 2000.0f, behind}, 720, kSlideMinus, kSlidePlus}));
+    }
+    ground_.reset(world_setup::MakeGround(walls));
+    tank_->ground = ground_.get();
+    tank_->turnCommand = c.turn;
+    tank_->Drive();
+    EXPECT_EQ(tank_->heading, c.heading);
+    EXPECT_FLOAT_EQ(tank_->position.x, 0.0f);
+    if (c.heading == 0) {
+      EXPECT_FLOAT_EQ(tank_->position.z, 0.0f);
+    } else {
+      EXPECT_NEAR(tank_->position.z, -21.0f, 1.0f) << "slid straight back off the wall";
+    }
+    Face now{};
+    tank_->PlaceBoxFace(now, tank_->position);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_LT(now.vertices[k].z, wall_);
+      EXPECT_GT(now.vertices[k].z, c.wallBehind ? behind : -1e9f);
+      EXPECT_FLOAT_EQ(tank_->lastFreeFace.vertices[k].z, now.vertices[k].z);
+    }
+    delete[] now.vertices;
   }
 }
 

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "assets/mesh_files.h"
-#include "world/object_list.h"
+#include "common/frame_clock.h"
+#include "datacheck/battle_check.h"
 #include "datacheck/data_check.h"
 #include "datagen/content.h"
 #include "datagen/data_tree.h"
@@ -24,6 +25,7 @@
 #include "support/gl_context.h"
 #include "support/message_boxes.h"
 #include "world/ground.h"
+#include "world/object_list.h"
 #include "world/shell.h"
 #include "world/tank.h"
 
@@ -324,3 +326,199 @@ TEST(BattlefieldContent, WallsStopATankAndTurnItAlongThem) {
   }
   EXPECT_TRUE(boxes.boxes().empty());
 }
+
+namespace {
+
+// One way out for a tank: a command held for a time, and what counts as having got out.
+struct Escape {
+  const char* what;
+  int command;
+  uint32_t time;  // ms
+};
+constexpr Escape kEscapes[] = {{"reverse", CmdBackward, 1000},
+                               {"turn left", CmdTurnLeft, 2000},
+                               {"turn right", CmdTurnRight, 2000}};
+constexpr float kEscapeDistance = 1000.0f;
+constexpr int kEscapeTurn = 180;  // 45 degrees
+constexpr uint32_t kEscapeFrame = 20;
+constexpr uint32_t kPressTime = 1000;  // driving ahead into whatever is there
+
+// The player's tank of the play list in the committed scene, run through the frame clock.
+class Escapes {
+ public:
+  explicit Escapes(Ground& ground) : ground_(ground) {
+    objects_ = ReadObjectList("obj-list/obj-list.txt");
+    for (WorldObject* o = objects_; o; o = o->next) o->Start(objects_, &ground_, nullptr);
+    tank_ = static_cast<Tank*>(objects_);
+    upward_ = world_setup::UpwardFacesNear(ground_.meshes[0].groups[0], {250000, 0, 250000}, 1e6f);
+  }
+  ~Escapes() {
+    while (objects_) {
+      WorldObject* next = objects_->next;
+      delete objects_;
+      objects_ = next;
+    }
+  }
+  WorldObject* objects() const { return objects_; }
+
+  // Puts the tank at p facing `heading`, at rest; false where its box would be in the ground.
+  bool Place(Vector3 p, int heading) {
+    tank_->position = p;
+    tank_->heading = heading;
+    tank_->travelDir = {0.0f, 0.0f, 0.0f};
+    tank_->HandleCommand(CmdStopMove);
+    tank_->HandleCommand(CmdStopTurn);
+    tank_->PlaceBoxFace(tank_->lastFreeFace, p);
+    return world_setup::BoxOutOfGround(*tank_, upward_);
+  }
+
+  // Holds `command` for up to `time`; true once the tank has got `distance` or `turn` away.
+  bool Hold(int command, uint32_t time, float distance, int turn) {
+    const Vector3 from = tank_->position;
+    const int heading = tank_->heading;
+    tank_->HandleCommand(command);
+    for (uint32_t t = 0; t < time; t += kEscapeFrame) {
+      now_ += kEscapeFrame;
+      TickFrameClock(g_frameClock, now_);
+      glLoadIdentity();
+      tank_->RunFrame();
+      int turned = (tank_->heading - heading) % 1440;
+      if (turned > 720) turned -= 1440;
+      if (turned < -720) turned += 1440;
+      if (Distance2D(from.x, from.z, tank_->position.x, tank_->position.z) >= distance ||
+          std::abs(turned) >= turn) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether one of the escapes frees the tank from where it now stands.
+  bool GetsOut() {
+    const Vector3 p = tank_->position;
+    const int heading = tank_->heading;
+    MeshVertex free[4];
+    std::copy(tank_->lastFreeFace.vertices, tank_->lastFreeFace.vertices + 4, free);
+    const Vector3 travel = tank_->travelDir;
+    for (const Escape& e : kEscapes) {
+      tank_->position = p;
+      tank_->heading = heading;
+      tank_->travelDir = travel;
+      std::copy(free, free + 4, tank_->lastFreeFace.vertices);
+      tank_->HandleCommand(CmdStopMove);
+      tank_->HandleCommand(CmdStopTurn);
+      if (Hold(e.command, e.time, kEscapeDistance, kEscapeTurn)) return true;
+    }
+    return false;
+  }
+
+  // From p at each of 16 headings, as placed and after driving ahead into what is there:
+  // the places (and headings) no escape frees the tank from.
+  std::vector<std::string> Traps(const std::vector<Vector3>& places) {
+    std::vector<std::string> traps;
+    for (const Vector3& p : places) {
+      for (int h = 0; h < 16; ++h) {
+        const int heading = h * 90 - 720;
+        if (!Place(p, heading)) continue;
+        bool free = GetsOut();
+        if (free && Place(p, heading)) {
+          Hold(CmdForward, kPressTime, 1e9f, 1440);
+          tank_->HandleCommand(CmdStopMove);
+          free = GetsOut();
+        }
+        if (!free) {
+          char where[96];
+          std::snprintf(where, sizeof where, "(%.0f, %.0f) heading %d", p.x, p.z, heading);
+          traps.push_back(where);
+        }
+      }
+    }
+    return traps;
+  }
+
+ private:
+  Ground& ground_;
+  WorldObject* objects_ = nullptr;
+  Tank* tank_ = nullptr;
+  std::vector<const Face*> upward_;
+  uint32_t now_ = 100000;
+};
+
+// The places of the checker's grid, read once: the escape cases share them.
+const std::vector<Vector3>& DrivenPlaces() {
+  static const std::vector<Vector3> places = datacheck::DrivablePlaces(
+      "obj/grd/grd1.txt", "obj-list/obj-list.txt", "obj/tank/stank/tank1box.txt");
+  return places;
+}
+
+// The places run in slices, which the shards share out; the sanitizer build, twenty times
+// slower, runs the first slice only: it looks for memory faults, the release build for traps.
+constexpr int kEscapeSlices = 8;
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kEscapeSlicesRun = 1;
+#else
+constexpr int kEscapeSlicesRun = kEscapeSlices;
+#endif
+class EscapeTest : public testing::TestWithParam<int> {};
+
+}  // namespace
+
+// Wherever the player's tank can stand, at any of 16 headings, and after pressing on into
+// whatever lies ahead, backing off for a second or turning for two seconds either way frees
+// it: it gets 1000 away or turns by 45 degrees. Also beside each group once it is a wreck.
+TEST_P(EscapeTest, FromEveryPlaceATankBacksOffOrTurnsAway) {
+  if (!testing_gl::MakeCurrent()) GTEST_SKIP() << "no GL context";
+  testing_boxes::Scope boxes;
+  world_setup::BuildTables();
+  world_setup::WorkingDir dir(kData);
+  ASSERT_TRUE(dir.ok());
+  ASSERT_GT(DrivenPlaces().size(), 100u);
+  std::vector<Vector3> places;
+  for (size_t i = static_cast<size_t>(GetParam()); i < DrivenPlaces().size(); i += kEscapeSlices) {
+    places.push_back(DrivenPlaces()[i]);
+  }
+  Ground ground;
+  ground.Load("obj/grd/grd1.txt");
+  g_frameClock = FrameClock{};
+  g_frameClock.currentTime = g_frameClock.previousTime = 100000;
+  Escapes escapes(ground);
+
+  std::vector<std::string> traps = escapes.Traps(places);
+  EXPECT_TRUE(traps.empty()) << traps.size() << " traps, the first at " << traps.front();
+
+  // Each group in turn wrecked, the places within reach of its wrecks.
+  constexpr float kGroupReach = 25000.0f, kBeside = 15000.0f;
+  std::vector<WorldObject*> enemies;
+  for (WorldObject* o = escapes.objects()->next; o; o = o->next) enemies.push_back(o);
+  std::vector<int> group(enemies.size(), -1);
+  for (size_t i = 0; i < enemies.size(); ++i) {
+    if (group[i] < 0) group[i] = static_cast<int>(i);
+    for (size_t j = i + 1; j < enemies.size(); ++j) {
+      if (Distance2D(enemies[i]->position.x, enemies[i]->position.z, enemies[j]->position.x,
+                     enemies[j]->position.z) < kGroupReach) {
+        group[j] = group[i];
+      }
+    }
+  }
+  for (size_t g = 0; g < enemies.size(); ++g) {
+    std::vector<Vector3> beside;
+    for (const Vector3& p : places) {
+      for (size_t i = 0; i < enemies.size(); ++i) {
+        if (group[i] == static_cast<int>(g) &&
+            Distance2D(p.x, p.z, enemies[i]->position.x, enemies[i]->position.z) < kBeside) {
+          beside.push_back(p);
+          break;
+        }
+      }
+    }
+    if (beside.empty()) continue;
+    for (size_t i = 0; i < enemies.size(); ++i) enemies[i]->state = group[i] == static_cast<int>(g);
+    traps = escapes.Traps(beside);
+    EXPECT_TRUE(traps.empty()) << "beside group " << g + 1 << "'s wreck: " << traps.size()
+                               << " traps, the first at " << traps.front();
+    for (WorldObject* e : enemies) e->state = 0;
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, EscapeTest, testing::Range(0, kEscapeSlicesRun));

@@ -17,6 +17,7 @@
 #include "fixtures/world/world_setup.h"
 #include "world/camera.h"
 #include "world/ground.h"
+#include "world/object_list.h"
 #include "world/shell.h"
 #include "world/tank.h"
 #include "world/turret.h"
@@ -533,5 +534,138 @@ TEST_F(FrameRateTest, NoTankPassesAWall) {
     EXPECT_EQ(passed, 0) << "of " << kDrives << " drives";
   }
 }
+
+// Random drives with turns on the committed ground: the player's tank, or an enemy chasing a
+// target that jumps about, from near the groups' places, under a frame length that wanders
+// within a range of 1-100 ms and now and then stalls. No tank's centre may pass a wall, and
+// no corner of its box may ever be inside the raised ground.
+class TurningDriveTest : public FrameRateTest, public testing::WithParamInterface<int> {};
+
+// The sanitizer build, twenty times slower, drives one block: it looks for memory faults,
+// the release build for crossings.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kDriveBlocks = 1;
+#else
+constexpr int kDriveBlocks = 10;
+#endif
+constexpr int kDrivesPerBlock = 1000;
+constexpr uint32_t kDriveTime = 4000;  // ms of motion a drive
+
+// Frames of a drive: lengths uniform in [low, high], and a stall of up to 30 s at random.
+class WanderingClock {
+ public:
+  WanderingClock(std::mt19937& random, uint32_t low, uint32_t high, bool stalls)
+      : random_(random), low_(low), high_(high), stalls_(stalls) {
+    g_frameClock = FrameClock{};
+    g_frameClock.currentTime = g_frameClock.previousTime = now_;
+  }
+  uint32_t Tick() {
+    uint32_t length = low_ + static_cast<uint32_t>(random_() % (high_ - low_ + 1));
+    if (stalls_ && random_() % 50 == 0) length = 300 + static_cast<uint32_t>(random_() % 29701);
+    now_ += length;
+    TickFrameClock(g_frameClock, now_);
+    return g_frameClock.frameTime;
+  }
+
+ private:
+  std::mt19937& random_;
+  uint32_t low_, high_;
+  bool stalls_;
+  uint32_t now_ = 100000;
+};
+
+// Whether the tank's box, placed where it stands, reaches across no wall from its centre.
+// Whether the lines from the box's centre to its corners cross no wall: false also where a
+// block's corner reaches in between two of the box's corners (which the game's corner tests
+// do not look for).
+bool DiagonalsClear(const Tank& tank, const std::vector<const Face*>& walls) {
+  Face placed{};
+  tank.PlaceBoxFace(placed, tank.position);
+  const Vector3 centre = {tank.position.x, tank.position.y + 2000.0f, tank.position.z};
+  bool clear = true;
+  for (int k = 0; k < 4 && clear; ++k) {
+    const Vector3 corner = {placed.vertices[k].x, placed.vertices[k].y, placed.vertices[k].z};
+    clear = !WallPassed(centre, corner, walls) && !WallPassed(corner, centre, walls);
+  }
+  delete[] placed.vertices;
+  return clear;
+}
+
+TEST_P(TurningDriveTest, NoTankEntersSolidGround) {
+  std::vector<Vector3> places;
+  for (WorldObject* o = ReadObjectList("obj-list/obj-list.txt"); o;) {
+    places.push_back({o->position.x, 0.0f, o->position.z});
+    WorldObject* next = o->next;
+    delete o;
+    o = next;
+  }
+  ASSERT_GE(places.size(), 2u);
+  Tank player{0, 1, places[0]};
+  EnemyTank enemy{1, 0, places[0]};
+  WorldObject* list = world_setup::Link({&player, &enemy});
+  player.Start(list, PlayGround(), nullptr);
+  enemy.Start(list, PlayGround(), nullptr);
+  std::mt19937 random(static_cast<uint32_t>(2200 + GetParam()));
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  int centreCrossings = 0, boxCrossings = 0;
+  for (int drive = 0; drive < kDrivesPerBlock; ++drive) {
+    const Vector3 anchor = places[random() % places.size()];
+    const Vector3 start = Along(anchor, 1440.0 * unit(random), 15000.0f * unit(random));
+    const std::vector<const Face*> near = WallsNear(start, 35000.0f);
+    const std::vector<const Face*> tops =
+        world_setup::UpwardFacesNear(GroundFaces(), start, 35000.0f);
+    const bool enemyDrives = drive % 4 == 3;
+    Tank& tank = enemyDrives ? static_cast<Tank&>(enemy) : player;
+    Tank& other = enemyDrives ? player : static_cast<Tank&>(enemy);
+    tank.position = start;
+    tank.heading = static_cast<int>(random() % 2879) - 1439;
+    tank.travelDir = {0.0f, 0.0f, 0.0f};
+    tank.moveCommand = CmdStopMove;
+    tank.turnCommand = CmdStopTurn;
+    tank.heldTime = 0;
+    tank.halfCarry = 0;
+    tank.PlaceBoxFace(tank.lastFreeFace, tank.position);
+    // Only places on the floor the anchor stands on, with the box clear of the walls.
+    if (WallPassed(anchor, start, near) || WallPassed(start, anchor, near) ||
+        !world_setup::BoxOutOfGround(tank, tops) || !DiagonalsClear(tank, near)) {
+      --drive;
+      continue;
+    }
+    other.position = {0.0f, 0.0f, 0.0f};  // far away: no obstacle, and not the enemy's target
+    const uint32_t low = 1 + static_cast<uint32_t>(random() % 100);
+    const uint32_t high = low + static_cast<uint32_t>(random() % (101 - low));
+    WanderingClock clock(random, low, high, random() % 3 == 0);
+    uint32_t nextChange = 0;
+    bool centrePassed = false, boxReached = false;
+    for (uint32_t motion = 0; motion < kDriveTime;) {
+      if (motion >= nextChange) {
+        nextChange = motion + 100 + static_cast<uint32_t>(random() % 1400);
+        if (enemyDrives) {
+          player.position =
+              Along(tank.position, 1440.0 * unit(random), 32000.0f + 30000.0f * unit(random));
+        } else {
+          const uint32_t move = random() % 20, turn = random() % 20;
+          player.HandleCommand(move < 9 ? CmdForward : move < 14 ? CmdBackward : CmdStopMove);
+          player.HandleCommand(turn < 7 ? CmdTurnLeft : turn < 14 ? CmdTurnRight : CmdStopTurn);
+        }
+      }
+      motion += clock.Tick();
+      const Vector3 before = {tank.position.x, 2000.0f, tank.position.z};
+      glLoadIdentity();
+      tank.RunFrame();
+      const Vector3 after = {tank.position.x, 2000.0f, tank.position.z};
+      centrePassed = centrePassed || WallPassed(before, after, near);
+      boxReached = boxReached || !world_setup::BoxOutOfGround(tank, tops);
+    }
+    centreCrossings += centrePassed;
+    boxCrossings += boxReached;
+  }
+  EXPECT_EQ(centreCrossings, 0) << "drives whose tank's centre passed a wall, of "
+                                << kDrivesPerBlock;
+  EXPECT_EQ(boxCrossings, 0) << "drives whose tank's box reached into a wall, of "
+                             << kDrivesPerBlock;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, TurningDriveTest, testing::Range(0, kDriveBlocks));
 
 }  // namespace

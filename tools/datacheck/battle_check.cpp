@@ -89,6 +89,11 @@ class Battlefield {
   void CheckFarLines(Report& report);
   void CheckOrbit(Report& report);
   void CheckRoute(Report& report);
+  std::vector<Vector3> Places() const {
+    std::vector<Vector3> places;
+    for (int c : cells_) places.push_back(ToVector(Cell(c)));
+    return places;
+  }
 
  private:
   // Enemies form groups by nearness, numbered in list order of their first member.
@@ -503,11 +508,10 @@ void Battlefield::CheckRoute(Report& report) {
   }
 }
 
-}  // namespace
-
-int CheckBattlefield(const std::string& groundPath, const std::string& listPath,
-                     const std::string& probePath, std::ostream& out) {
-  Report report(out, "battlefield");
+// Reads the three files and hands the battlefield they make to `use`, if they make one.
+template <typename Use>
+void WithBattlefield(const std::string& groundPath, const std::string& listPath,
+                     const std::string& probePath, Use use) {
   Mover angles;
   if (!g_sinTable) g_sinTable = angles.BuildSinTable();
   if (!g_cosTable) g_cosTable = angles.BuildCosTable();
@@ -518,9 +522,7 @@ int CheckBattlefield(const std::string& groundPath, const std::string& listPath,
   if (ground && groundGroups > 0 && probe && probeGroups > 0 && probe[0].faceCount > 0 &&
       probe[0].faces[0].vertexCount >= 4 && objects && objects->next) {
     Battlefield field(ground, groundGroups, objects, probe[0].faces[0]);
-    field.CheckRoute(report);
-    field.CheckOrbit(report);
-    field.CheckFarLines(report);
+    use(field);
   }
   while (objects) {
     WorldObject* next = objects->next;
@@ -529,7 +531,27 @@ int CheckBattlefield(const std::string& groundPath, const std::string& listPath,
   }
   FreeGroups(ground, groundGroups);
   FreeGroups(probe, probeGroups);
+}
+
+}  // namespace
+
+int CheckBattlefield(const std::string& groundPath, const std::string& listPath,
+                     const std::string& probePath, std::ostream& out) {
+  Report report(out, "battlefield");
+  WithBattlefield(groundPath, listPath, probePath, [&](Battlefield& field) {
+    field.CheckRoute(report);
+    field.CheckOrbit(report);
+    field.CheckFarLines(report);
+  });
   return report.faults();
+}
+
+std::vector<Vector3> DrivablePlaces(const std::string& groundPath, const std::string& listPath,
+                                    const std::string& probePath) {
+  std::vector<Vector3> places;
+  WithBattlefield(groundPath, listPath, probePath,
+                  [&](Battlefield& field) { places = field.Places(); });
+  return places;
 }
 
 }  // namespace datacheck
