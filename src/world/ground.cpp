@@ -48,8 +48,10 @@ bool BlocksProbe(const Face& face, Vector3 motion, const Face& newProbe, const F
 }
 
 // Only the bounding sphere limits a hit: a shell crossing the plane near an edge of the
-// face still counts.
-bool ShellCrosses(const Face& face, Vector3 direction, Vector3 newPos, Vector3 oldPos) {
+// face still counts. One test for a Face and for the index's record of it, so the two
+// answer alike to the bit.
+template <class F>
+bool ShellCrosses(const F& face, Vector3 direction, Vector3 newPos, Vector3 oldPos) {
   return Dot(face.normal, direction) < 0.0f &&
          Ground::ApproxDistance(face.centre, newPos) <= face.radius &&
          Dot(face.normal, oldPos) + face.planeOffset >= 0.0f &&
@@ -58,7 +60,7 @@ bool ShellCrosses(const Face& face, Vector3 direction, Vector3 newPos, Vector3 o
 
 bool UsableProbe(const Face& probe) { return probe.vertexCount >= 4 && probe.vertices; }
 
-bool Near(Vector3 p) { return FaceGrid::Near(p.x, p.y, p.z); }
+bool Near(Vector3 p) { return NearQueryPoint(p.x, p.y, p.z); }
 }  // namespace
 
 void Ground::Load(const char* path) {
@@ -119,12 +121,15 @@ float Ground::ApproxDistance(Vector3 a, Vector3 b) {
 
 bool Ground::ShellHitsGround(Vector3 direction, Vector3 newPos, Vector3 oldPos) const {
   const FaceGroup* faces = GroundFaces(*this);
-  if (!index.Covers(faces) || !Near(newPos)) return ShellHitsGroundWalk(direction, newPos, oldPos);
+  if (!index.Covers(faces) || !Near(newPos)) {
+    return ShellHitsGroundWalk(direction, newPos, oldPos);
+  }
   // Any qualifying face answers alike, so the lists need no merging.
-  const FaceGrid& grid = index.shells;
-  for (const FaceSpan span : {grid.Cell(grid.CellAt(newPos.x, newPos.z)), grid.Wide()}) {
-    for (const uint32_t* i = span.begin; i != span.end; ++i) {
-      if (ShellCrosses(faces->faces[*i], direction, newPos, oldPos)) return true;
+  const FaceGrid<ShellFace>& grid = index.shells;
+  for (const EntrySpan<ShellFace> span :
+       {grid.Cell(grid.CellAt(newPos.x, newPos.z)), grid.Wide()}) {
+    for (const ShellFace* f = span.begin; f != span.end; ++f) {
+      if (ShellCrosses(*f, direction, newPos, oldPos)) return true;
     }
   }
   return false;
@@ -144,7 +149,7 @@ const Face* Ground::FindBlockingFace(Vector3 motion, const Face& newProbe,
   if (!UsableProbe(newProbe) || !UsableProbe(oldProbe)) return nullptr;
   const FaceGroup* faces = GroundFaces(*this);
   if (!index.Covers(faces)) return FindBlockingFaceWalk(motion, newProbe, oldProbe);
-  const FaceGrid& grid = index.tanks;
+  const FaceGrid<uint32_t>& grid = index.tanks;
   // The sphere test looks at the old corners: the faces near them are the candidates.
   int32_t cells[4];
   int cellCount = 0;
@@ -157,7 +162,7 @@ const Face* Ground::FindBlockingFace(Vector3 motion, const Face& newProbe,
   // The first blocking face in file order: each list is ascending, so a list is left at
   // the first face that blocks or that comes after the best found so far.
   uint32_t best = static_cast<uint32_t>(faces->faceCount);
-  auto scan = [&](FaceSpan span) {
+  auto scan = [&](EntrySpan<uint32_t> span) {
     for (const uint32_t* i = span.begin; i != span.end && *i < best; ++i) {
       if (BlocksProbe(faces->faces[*i], motion, newProbe, oldProbe)) {
         best = *i;

@@ -5,18 +5,31 @@
 #include <limits>
 
 namespace {
-// What the grid may hold, whatever the faces' coordinates: at most this many entries a
-// face (the grid coarsens until they fit) and about one cell a face.
-constexpr int64_t kEntriesPerFace = 24;
+// What a grid may hold, whatever the faces' coordinates: about one cell a face, and at
+// most so many entries a face (the grid coarsens until they fit): fewer of the shell's
+// records, which are eight times the size of an index.
 constexpr int64_t kCellsPerFace = 2;
+int64_t EntriesPerFace(const ShellFace*) { return 8; }
+int64_t EntriesPerFace(const uint32_t*) { return 24; }
+
+void MakeEntry(const Face& face, uint32_t, ShellFace* out) {
+  for (int k = 0; k < 3; ++k) out->normal[k] = face.normal[k], out->centre[k] = face.centre[k];
+  out->planeOffset = face.planeOffset;
+  out->radius = face.radius;
+}
+void MakeEntry(const Face&, uint32_t index, uint32_t* out) { *out = index; }
 // A reach box is this much wider than the reach, so that the rounding of the query's
 // float distance can never put a qualifying point outside it.
 constexpr double kRelativeSlack = 1e-5;
 constexpr double kSlackUnits = 1e-3;
 constexpr float kNearLimit = 1e37f;
+// Room, in cells, for the rounding of which cell a point falls in.
+constexpr double kCellRoom = 1e-5;
 
+// A face's reach: `half` around (cx, cz), within the box.
 struct Box {
   double x0, x1, z0, z1;
+  double cx, cz, half;
 };
 
 enum class Reach { kNowhere, kBox, kEverywhere };
@@ -37,7 +50,7 @@ Reach FaceReach(const Face& face, float extraReach, SphereTest test, Box* box) {
   if (reach < 0.0f) return Reach::kNowhere;
   if (std::isinf(reach)) return Reach::kEverywhere;
   const double half = static_cast<double>(reach) * (1.0 + kRelativeSlack) + kSlackUnits;
-  *box = {c[0] - half, c[0] + half, c[2] - half, c[2] + half};
+  *box = {c[0] - half, c[0] + half, c[2] - half, c[2] + half, c[0], c[2], half};
   return Reach::kBox;
 }
 
@@ -49,40 +62,16 @@ int64_t CellsAlong(double length, double side, int64_t limit) {
 }
 }  // namespace
 
-bool FaceGrid::Near(float x, float y, float z) { return !Far(x) && !Far(y) && !Far(z); }
+bool NearQueryPoint(float x, float y, float z) { return !Far(x) && !Far(y) && !Far(z); }
 
-int32_t FaceGrid::Column(double x) const {
-  const double t = (x - originX) * inverseSide;
-  if (!(t > 0.0)) return 0;
-  if (t >= static_cast<double>(columns)) return columns - 1;
-  return static_cast<int32_t>(t);
+template <class Entry>
+size_t FaceGrid<Entry>::Bytes() const {
+  return sizeof(*this) + cellStart.capacity() * sizeof(uint32_t) +
+         (entries.capacity() + wide.capacity()) * sizeof(Entry);
 }
 
-int32_t FaceGrid::Row(double z) const {
-  const double t = (z - originZ) * inverseSide;
-  if (!(t > 0.0)) return 0;
-  if (t >= static_cast<double>(rows)) return rows - 1;
-  return static_cast<int32_t>(t);
-}
-
-int32_t FaceGrid::CellAt(float x, float z) const { return Row(z) * columns + Column(x); }
-
-FaceSpan FaceGrid::Cell(int32_t cell) const {
-  if (cellStart.empty()) return {};
-  const uint32_t* e = entries.data();
-  return {e + cellStart[static_cast<size_t>(cell)], e + cellStart[static_cast<size_t>(cell) + 1]};
-}
-
-FaceSpan FaceGrid::Wide() const { return {wide.data(), wide.data() + wide.size()}; }
-
-size_t FaceGrid::Bytes() const {
-  return sizeof(*this) +
-         (cellStart.capacity() + entries.capacity() + wide.capacity()) * sizeof(uint32_t);
-}
-
-void FaceGrid::Clear() { *this = FaceGrid(); }
-
-void FaceGrid::Build(const Face* faces, int32_t count, float extraReach, SphereTest test) {
+template <class Entry>
+void FaceGrid<Entry>::Build(const Face* faces, int32_t count, float extraReach, SphereTest test) {
   Clear();
   if (!faces || count <= 0) return;
   std::vector<Box> boxes;
@@ -91,7 +80,10 @@ void FaceGrid::Build(const Face* faces, int32_t count, float extraReach, SphereT
   for (int32_t i = 0; i < count; ++i) {
     Box b;
     const Reach reach = FaceReach(faces[i], extraReach, test, &b);
-    if (reach == Reach::kEverywhere) wide.push_back(static_cast<uint32_t>(i));
+    if (reach == Reach::kEverywhere) {
+      wide.emplace_back();
+      MakeEntry(faces[i], static_cast<uint32_t>(i), &wide.back());
+    }
     if (reach != Reach::kBox) continue;
     boxes.push_back(b);
     boxed.push_back(static_cast<uint32_t>(i));
@@ -107,6 +99,21 @@ void FaceGrid::Build(const Face* faces, int32_t count, float extraReach, SphereT
   double side = std::sqrt(width * depth / static_cast<double>(n));
   if (!(side > 0.0)) side = std::max(width, depth);
   originX = x0, originZ = z0;
+  // The cells of a face's box that its reach touches. Between near points the query's
+  // distance is never less than max(|dx|, |dz|) + min(|dx|, |dz|) / 2, so the reach is an
+  // octagon inside the box. Measured in cells, as a point's cell is found.
+  auto eachCell = [&](const Box& b, auto&& visit) {
+    const double tx = (b.cx - originX) * inverseSide, tz = (b.cz - originZ) * inverseSide;
+    const double reach = b.half * inverseSide;
+    for (int32_t row = Row(b.z0); row <= Row(b.z1); ++row) {
+      const double dz = std::max(0.0, std::max(row - tz, tz - (row + 1)) - kCellRoom);
+      for (int32_t col = Column(b.x0); col <= Column(b.x1); ++col) {
+        const double dx = std::max(0.0, std::max(col - tx, tx - (col + 1)) - kCellRoom);
+        if (std::max(dx, dz) + std::min(dx, dz) / 2.0 > reach) continue;
+        visit(static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col));
+      }
+    }
+  };
   int64_t total = 0;
   for (;;) {
     const int64_t c = CellsAlong(width, side, kCellsPerFace * n);
@@ -118,10 +125,8 @@ void FaceGrid::Build(const Face* faces, int32_t count, float extraReach, SphereT
     columns = static_cast<int32_t>(c), rows = static_cast<int32_t>(r);
     inverseSide = 1.0 / side;
     total = 0;
-    for (const Box& b : boxes) {
-      total += static_cast<int64_t>(Column(b.x1) - Column(b.x0) + 1) * (Row(b.z1) - Row(b.z0) + 1);
-    }
-    const int64_t budget = std::min<int64_t>(kEntriesPerFace * n, UINT32_MAX);
+    for (const Box& b : boxes) eachCell(b, [&](size_t) { ++total; });
+    const int64_t budget = std::min<int64_t>(EntriesPerFace(entries.data()) * n, UINT32_MAX);
     if (total <= budget || (columns == 1 && rows == 1)) break;
     side *= 2.0;
   }
@@ -129,21 +134,18 @@ void FaceGrid::Build(const Face* faces, int32_t count, float extraReach, SphereT
   // Faces in file order, so every cell's list is ascending.
   const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   cellStart.assign(cells + 1, 0);
-  auto eachCell = [&](const Box& b, auto&& visit) {
-    for (int32_t row = Row(b.z0); row <= Row(b.z1); ++row) {
-      for (int32_t col = Column(b.x0); col <= Column(b.x1); ++col) {
-        visit(static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(col));
-      }
-    }
-  };
   for (const Box& b : boxes) eachCell(b, [&](size_t cell) { ++cellStart[cell + 1]; });
   for (size_t cell = 0; cell < cells; ++cell) cellStart[cell + 1] += cellStart[cell];
   entries.resize(static_cast<size_t>(total));
   std::vector<uint32_t> next(cellStart.begin(), cellStart.end() - 1);
   for (size_t k = 0; k < boxes.size(); ++k) {
-    eachCell(boxes[k], [&](size_t cell) { entries[next[cell]++] = boxed[k]; });
+    const Face& face = faces[boxed[k]];
+    eachCell(boxes[k], [&](size_t cell) { MakeEntry(face, boxed[k], &entries[next[cell]++]); });
   }
 }
+
+template class FaceGrid<ShellFace>;
+template class FaceGrid<uint32_t>;
 
 void GroundIndex::Build(const FaceGroup* faceGroup, float probeReach) {
   Clear();

@@ -481,8 +481,8 @@ TEST(GroundIndexBadInput, DegenerateFacesAnswerAsTheWalkWithinABoundedIndex) {
     SCOPED_TRACE(c.name);
     MemoryGround m(c.faces);
     ASSERT_TRUE(m.ground.index.Covers(&m.group));
-    EXPECT_LE(m.ground.index.Bytes(), 2 * c.faces.size() * sizeof(Face) + 2 * sizeof(FaceGrid))
-        << "the index stays within twice the faces themselves";
+    EXPECT_LE(m.ground.index.Bytes(), 3 * c.faces.size() * sizeof(Face) + sizeof(GroundIndex))
+        << "the index stays within a fixed size a face";
     const Tally shells = CompareShellProbes(m.ground, 4000 / kShare, 11);
     EXPECT_EQ(shells.differences, 0) << shells.first;
     const Tally tanks = CompareTankProbes(m.ground, 4000 / kShare, 12);
