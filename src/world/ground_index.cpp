@@ -11,13 +11,6 @@ namespace {
 constexpr int64_t kCellsPerFace = 2;
 int64_t EntriesPerFace(const ShellFace*) { return 8; }
 int64_t EntriesPerFace(const uint32_t*) { return 24; }
-
-void MakeEntry(const Face& face, uint32_t, ShellFace* out) {
-  for (int k = 0; k < 3; ++k) out->normal[k] = face.normal[k], out->centre[k] = face.centre[k];
-  out->planeOffset = face.planeOffset;
-  out->radius = face.radius;
-}
-void MakeEntry(const Face&, uint32_t index, uint32_t* out) { *out = index; }
 // A reach box is this much wider than the reach, so that the rounding of the query's
 // float distance can never put a qualifying point outside it.
 constexpr double kRelativeSlack = 1e-5;
@@ -25,6 +18,13 @@ constexpr double kSlackUnits = 1e-3;
 constexpr float kNearLimit = 1e37f;
 // Room, in cells, for the rounding of which cell a point falls in.
 constexpr double kCellRoom = 1e-5;
+
+void MakeEntry(const Face& face, uint32_t, ShellFace* out) {
+  for (int k = 0; k < 3; ++k) out->normal[k] = face.normal[k], out->centre[k] = face.centre[k];
+  out->planeOffset = face.planeOffset;
+  out->radius = face.radius;
+}
+void MakeEntry(const Face&, uint32_t index, uint32_t* out) { *out = index; }
 
 // A face's reach: `half` around (cx, cz), within the box.
 struct Box {
@@ -114,7 +114,6 @@ void FaceGrid<Entry>::Build(const Face* faces, int32_t count, float extraReach, 
       }
     }
   };
-  int64_t total = 0;
   for (;;) {
     const int64_t c = CellsAlong(width, side, kCellsPerFace * n);
     const int64_t r = CellsAlong(depth, side, kCellsPerFace * n);
@@ -124,10 +123,14 @@ void FaceGrid<Entry>::Build(const Face* faces, int32_t count, float extraReach, 
     }
     columns = static_cast<int32_t>(c), rows = static_cast<int32_t>(r);
     inverseSide = 1.0 / side;
-    total = 0;
-    for (const Box& b : boxes) eachCell(b, [&](size_t) { ++total; });
+    // Counted by the boxes, which bounds the octagons' cells and the work of visiting them.
+    int64_t inBoxes = 0;
+    for (const Box& b : boxes) {
+      inBoxes +=
+          static_cast<int64_t>(Column(b.x1) - Column(b.x0) + 1) * (Row(b.z1) - Row(b.z0) + 1);
+    }
     const int64_t budget = std::min<int64_t>(EntriesPerFace(entries.data()) * n, UINT32_MAX);
-    if (total <= budget || (columns == 1 && rows == 1)) break;
+    if (inBoxes <= budget || (columns == 1 && rows == 1)) break;
     side *= 2.0;
   }
 
@@ -136,7 +139,7 @@ void FaceGrid<Entry>::Build(const Face* faces, int32_t count, float extraReach, 
   cellStart.assign(cells + 1, 0);
   for (const Box& b : boxes) eachCell(b, [&](size_t cell) { ++cellStart[cell + 1]; });
   for (size_t cell = 0; cell < cells; ++cell) cellStart[cell + 1] += cellStart[cell];
-  entries.resize(static_cast<size_t>(total));
+  entries.resize(cellStart[cells]);
   std::vector<uint32_t> next(cellStart.begin(), cellStart.end() - 1);
   for (size_t k = 0; k < boxes.size(); ++k) {
     const Face& face = faces[boxed[k]];

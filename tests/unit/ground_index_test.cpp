@@ -462,6 +462,7 @@ TEST(GroundIndexBadInput, DegenerateFacesAnswerAsTheWalkWithinABoundedIndex) {
   struct Case {
     std::string name;
     std::vector<Face> faces;
+    int probes = 4000 / kShare;
   };
   std::vector<Case> cases;
   for (const auto& o : odds) {
@@ -477,15 +478,22 @@ TEST(GroundIndexBadInput, DegenerateFacesAnswerAsTheWalkWithinABoundedIndex) {
   cases.push_back({"every face on one point", Many(300, [](int i, Random&) {
                      return Plain(7000, static_cast<float>(i), 7000, 0);
                    })});
+  // As many as a large file holds, each in every cell unless the grid coarsens first.
+  cases.push_back({"fifty thousand faces reaching over the whole field",
+                   Many(50000,
+                        [](int, Random& r) {
+                          return Plain(r.Uniform(0, 1e5f), 100, r.Uniform(0, 1e5f), 1e6f);
+                        }),
+                   100});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryGround m(c.faces);
     ASSERT_TRUE(m.ground.index.Covers(&m.group));
     EXPECT_LE(m.ground.index.Bytes(), 3 * c.faces.size() * sizeof(Face) + sizeof(GroundIndex))
         << "the index stays within a fixed size a face";
-    const Tally shells = CompareShellProbes(m.ground, 4000 / kShare, 11);
+    const Tally shells = CompareShellProbes(m.ground, c.probes, 11);
     EXPECT_EQ(shells.differences, 0) << shells.first;
-    const Tally tanks = CompareTankProbes(m.ground, 4000 / kShare, 12);
+    const Tally tanks = CompareTankProbes(m.ground, c.probes, 12);
     EXPECT_EQ(tanks.differences, 0) << tanks.first;
   }
 }
