@@ -8,7 +8,8 @@
 //             are timed that way too).
 // The clock is ours and advances by a fixed frame time, so every run does the same
 // work whatever the machine's speed. Then the cost of objects that the frame only
-// walks past — out-of-view enemies, spent shells — measured inside real play frames.
+// walks past — out-of-view enemies, spent shells — and of shells in flight, measured
+// inside real play frames.
 // Besides wall time each figure has this thread's CPU time, which the rasteriser
 // threads and the machine's other load disturb far less.
 //
@@ -24,14 +25,15 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "common/globals.h"
 #include "app/win_main.h"
 #include "assets/textures.h"
+#include "common/frame_clock.h"
+#include "common/globals.h"
 #include "platform/test_context.h"
 #include "platform/win.h"
 #include "support/uploading_textures.h"
@@ -259,6 +261,54 @@ void ScaleSpentShells(const Options& o) {
   }
 }
 
+// Shells in flight from around the scene's tanks and turrets, attached in front of the
+// list and fired again before every frame they fly in: a frame is shorter than the arming
+// delay, so none can hit an object, and each one makes its ground probes and is drawn.
+void ScaleFlyingShells(const Options& o) {
+  ShellList* list = g_app->shellList;
+  if (!list) return;
+  struct Shot {
+    Vector3 muzzle;
+    AngleTriple angles;
+  };
+  std::vector<Vector3> spots;
+  for (WorldObject* w = g_app->playObjects; w; w = w->next) spots.push_back(w->position);
+  if (spots.empty()) return;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> around(-3000.0f, 3000.0f);
+  std::vector<Shot> shots;
+  std::vector<std::unique_ptr<Shell>> extras;
+  for (int n : {10, 100, 1000}) {
+    while (static_cast<int>(extras.size()) < n) {
+      const Vector3 at = spots[rng() % spots.size()];
+      AngleTriple angles;
+      angles.pitch = -static_cast<int>(rng() % 12);
+      angles.heading = static_cast<int>(rng() % 2879) - 1439;
+      shots.push_back({{at.x + around(rng), at.y + 2750.0f, at.z + around(rng)}, angles});
+      extras.push_back(std::make_unique<Shell>());
+      extras.back()->SetWorld(g_app->playGround, g_app->playObjects);
+      if (extras.size() > 1) extras[extras.size() - 2]->next = extras.back().get();
+    }
+    Shell* first = extras.front().get();
+    Shell* last = extras[static_cast<size_t>(n) - 1].get();
+    auto attach = [&] {
+      for (int i = 0; i < n; ++i) {
+        extras[static_cast<size_t>(i)]->phase = 0;
+        extras[static_cast<size_t>(i)]->Launch(shots[static_cast<size_t>(i)].muzzle,
+                                               shots[static_cast<size_t>(i)].angles);
+      }
+      last->next = list->head;
+      list->head = first;
+    };
+    auto detach = [&] {
+      list->head = last->next;
+      last->next =
+          n < static_cast<int>(extras.size()) ? extras[static_cast<size_t>(n)].get() : nullptr;
+    };
+    ReportDelta("flying_shells", n, TimeInterleaved(o, o.frames, attach, detach));
+  }
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -433,6 +483,7 @@ int main(int argc, char** argv) {
   if (o.scaling && InPlay()) {
     ScaleOutOfView(o);
     ScaleSpentShells(o);
+    ScaleFlyingShells(o);
   }
   std::printf("message_boxes %d\n", g_boxes);
   std::fflush(stdout);

@@ -1,5 +1,7 @@
-// How the per-frame walks grow with their length: ground faces per shell step
-// and per tank move, spent shells per list update, out-of-view objects per frame.
+// How the per-frame work grows with what it walks: ground faces per shell step and per
+// tank move, spent shells per list update, out-of-view objects per frame; and the frame's
+// game-side cost of shells in flight and of driving tanks over the committed ground
+// repeated on 1, 4 and 16 tiles, with the index's memory beside the faces' own.
 // Each family runs at several counts so the per-item cost can be fitted.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "common/frame_clock.h"
+#include "support/tiled_ground.h"
 #include "world/ground.h"
 #include "world/shell.h"
 #include "world/tank.h"
@@ -37,9 +40,9 @@ Face MakeFace(Vector3 normal, Vector3 centre, float radius) {
   return f;
 }
 
-// Two layouts of the same count: `spread` is terrain-like (faces all over the field,
-// most rejected by the cheap tests), `near` puts every face around the query so each
-// one runs every test and still none is hit — the most a walk of that length costs.
+// Two layouts of the same count: `spread` is terrain-like (faces all over the field, the
+// index leaves few near the query), `near` puts every face around the query so each one
+// runs every test and still none is hit — the most a query over that many faces costs.
 enum class Layout { kSpread, kNear };
 
 // Where the queries happen: a shell flying level along +z, a tank probe around it.
@@ -81,6 +84,7 @@ struct GroundFixture {
     ground.meshes = &mesh;
     ground.meshCount = 1;
     ground.currentMesh = 0;
+    ground.BuildIndex();
   }
   ~GroundFixture() { ground.meshes = nullptr; }
 };
@@ -142,6 +146,168 @@ BENCHMARK_CAPTURE(ShellHitsGround, spread, Layout::kSpread)->Apply(FaceCounts);
 BENCHMARK_CAPTURE(ShellHitsGround, near, Layout::kNear)->Apply(FaceCounts);
 BENCHMARK_CAPTURE(FindBlockingFace, spread, Layout::kSpread)->Apply(FaceCounts);
 BENCHMARK_CAPTURE(FindBlockingFace, near, Layout::kNear)->Apply(FaceCounts);
+
+// The committed play ground repeated on 1, 4 or 16 tiles (a square of them), indexed as a
+// loaded ground is.
+tiled_ground::TiledGround& PlayGround(int64_t tiles) {
+  static std::unique_ptr<tiled_ground::TiledGround> grounds[17];
+  static FaceGroup* source = [] {
+    int32_t count = 0;
+    return ReadMeshFile(TOBRIN_SOURCE_DIR "/data/obj/grd/grd1.txt", &count);
+  }();
+  std::unique_ptr<tiled_ground::TiledGround>& g = grounds[tiles];
+  const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(tiles))));
+  if (!g) g = std::make_unique<tiled_ground::TiledGround>(source[0], side, side);
+  return *g;
+}
+
+// Where tanks stand and fire from: the corridor's floors, on every tile.
+std::vector<Vector3> CorridorSpots(const FaceGroup& faces) {
+  std::vector<Vector3> spots;
+  for (int32_t i = 0; i < faces.faceCount; ++i) {
+    const Face& f = faces.faces[i];
+    if (f.normal[1] > 0.9f && f.centre[1] < 1000.0f)
+      spots.push_back({f.centre[0], 0.0f, f.centre[2]});
+  }
+  return spots;
+}
+
+// The sine and cosine tables that flight and driving read.
+void BuildTables() {
+  Mover m;
+  if (!g_sinTable) g_sinTable = m.BuildSinTable();
+  if (!g_cosTable) g_cosTable = m.BuildCosTable();
+}
+
+// Heading within the tables, as the guns and hulls keep them.
+int RandomHeading(std::mt19937& rng) { return static_cast<int>(rng() % 2879) - 1439; }
+
+constexpr uint32_t kFrameMs = 20;  // four ground probes a shell
+constexpr float kMuzzleHeight = 2750.0f;
+
+// A frame of `count` shells in flight, each stepped as the play frame steps it (its drawing
+// calls go to no context). A shell that stops, or has flown a second and so is about to
+// leave the battlefield, is fired again from a corridor floor at once, so that the count
+// stays and every shell flies over terrain.
+void ShellsInFlight(benchmark::State& state) {
+  const int64_t tiles = state.range(0);
+  const int count = static_cast<int>(state.range(1));
+  Ground& ground = PlayGround(tiles).ground();
+  const std::vector<Vector3> spots = CorridorSpots(PlayGround(tiles).faces());
+  BuildTables();
+  std::mt19937 rng(5);
+  g_frameClock.currentTime = 1000000;
+  g_frameClock.frameTime = kFrameMs;
+  auto fire = [&](Shell& shell) {
+    Vector3 at = spots[rng() % spots.size()];
+    at.y = kMuzzleHeight;
+    shell.phase = 0;
+    shell.Launch(at, {0, -static_cast<int>(rng() % 12), RandomHeading(rng)});
+  };
+  std::vector<std::unique_ptr<Shell>> shells;
+  for (int i = 0; i < count; ++i) {
+    shells.push_back(std::make_unique<Shell>());
+    shells.back()->SetWorld(&ground, nullptr);
+    fire(*shells.back());
+  }
+  for (auto _ : state) {
+    g_frameClock.currentTime += kFrameMs;
+    for (const auto& shell : shells) {
+      shell->Step();
+      if (shell->phase != 0 || shell->flown > 1000) fire(*shell);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["faces"] = PlayGround(tiles).faces().faceCount;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// A frame of `count` tanks driving the player's way (each alone in its list, so only the
+// ground's test grows with the ground), turning now and then; after 250 frames a tank
+// starts again from a corridor floor, so that none wanders off the battlefield.
+void TanksDriving(benchmark::State& state) {
+  const int64_t tiles = state.range(0);
+  const int count = static_cast<int>(state.range(1));
+  Ground& ground = PlayGround(tiles).ground();
+  const std::vector<Vector3> spots = CorridorSpots(PlayGround(tiles).faces());
+  static FaceGroup* box = [] {
+    int32_t n = 0;
+    return ReadMeshFile(TOBRIN_SOURCE_DIR "/data/obj/tank/stank/tank1box.txt", &n);
+  }();
+  BuildTables();
+  std::mt19937 rng(6);
+  g_frameClock.currentTime = 1000000;
+  g_frameClock.frameTime = kFrameMs;
+  struct Driver {
+    std::unique_ptr<Tank> tank;
+    int age = 0;
+  };
+  auto place = [&](Driver& d) {
+    Tank& t = *d.tank;
+    t.position = spots[rng() % spots.size()];
+    t.heading = RandomHeading(rng);
+    t.PlaceBoxFace(t.lastFreeFace, t.position);
+    t.Enqueue(CmdForward);
+    d.age = static_cast<int>(rng() % 250);
+  };
+  std::vector<Driver> drivers(static_cast<size_t>(count));
+  for (Driver& d : drivers) {
+    d.tank = std::make_unique<Tank>(1, 1, Vector3{});
+    Tank& t = *d.tank;
+    t.speed = 7.0f;
+    t.turnRate = 1;
+    t.objects = &t;
+    t.ground = &ground;
+    t.boxGroups = box;
+    t.boxGroupCount = 1;
+    place(d);
+  }
+  const int turns[] = {CmdTurnLeft, CmdTurnRight, CmdStopTurn, CmdStopTurn};
+  for (auto _ : state) {
+    g_frameClock.currentTime += kFrameMs;
+    for (Driver& d : drivers) {
+      if (++d.age % 25 == 0) d.tank->Enqueue(turns[rng() % 4]);
+      d.tank->Drive();
+      if (d.age >= 250) place(d);
+    }
+    benchmark::ClobberMemory();
+  }
+  for (Driver& d : drivers) {
+    delete[] d.tank->lastFreeFace.vertices;
+    d.tank->boxGroups = nullptr;
+  }
+  state.counters["faces"] = PlayGround(tiles).faces().faceCount;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Building the index of the tiled ground, and what it holds beside the faces themselves
+// (the face records and their vertices, as the mesh reader allocates them).
+void GroundIndexBuild(benchmark::State& state) {
+  tiled_ground::TiledGround& tiled = PlayGround(state.range(0));
+  GroundIndex index;
+  for (auto _ : state) {
+    index.Build(&tiled.faces(), 10000.0f);
+    benchmark::DoNotOptimize(index.faceCount);
+  }
+  state.counters["faces"] = tiled.faces().faceCount;
+  state.counters["face_bytes"] = static_cast<double>(tiled.FaceBytes());
+  state.counters["index_bytes"] = static_cast<double>(index.Bytes());
+  state.counters["index_per_face_bytes"] =
+      static_cast<double>(index.Bytes()) / static_cast<double>(tiled.FaceBytes());
+}
+
+void TileCounts(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> counts) {
+  for (int64_t tiles : {1, 4, 16}) {
+    for (int64_t n : counts) b->Args({tiles, n});
+  }
+}
+BENCHMARK(ShellsInFlight)->Apply([](benchmark::internal::Benchmark* b) {
+  TileCounts(b, {10, 100, 1000});
+});
+BENCHMARK(TanksDriving)->Apply([](benchmark::internal::Benchmark* b) {
+  TileCounts(b, {1, 10, 100});
+});
+BENCHMARK(GroundIndexBuild)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // One play frame's shell update over a list that holds only spent shells, as a long
 // fight leaves it: spent shells are never removed.

@@ -213,10 +213,48 @@ def inframe_shells(s):
 row("  same, inside play frames (main-thread CPU), %", lambda s: fmt(inframe_shells(s), "{:.2f}"), "<= 2 %")
 
 for fam, label in [("ShellHitsGround/spread", "ShellHitsGround, terrain-like, ns per face"),
-                   ("ShellHitsGround/near", "ShellHitsGround, every test runs, ns per face"),
+                   ("ShellHitsGround/near", "ShellHitsGround, every face near, ns per face"),
                    ("FindBlockingFace/spread", "FindBlockingFace, terrain-like, ns per face"),
-                   ("FindBlockingFace/near", "FindBlockingFace, every test runs, ns per face")]:
+                   ("FindBlockingFace/near", "FindBlockingFace, every face near, ns per face")]:
     row(label + " (10..1000)", lambda s, f=fam: fmt(per_item(s, f), "{:.2f}"))
+
+# Shells in flight and driving tanks over the play ground on 1, 4 and 16 tiles: the
+# frame's game-side cost per shell and per tank, and how it grows with the faces.
+def each(s, kind, tiles, n):
+    t = dict(scal[s].get(f"{kind}/{tiles}", [])).get(n)
+    return None if t is None else t / n
+def growth(s, kind, n):
+    a, b = each(s, kind, 1, n), each(s, kind, 16, n)
+    return None if a is None or b is None or not a else b / a
+for kind, counts, label in [("ShellsInFlight", (10, 100, 1000), "shells in flight"),
+                            ("TanksDriving", (1, 10, 100), "tanks driving")]:
+    top = counts[-1]
+    row(f"{label}, ns each a frame, {top} over 1x / 4x / 16x faces",
+        lambda s, k=kind, n=top: " / ".join(fmt(each(s, k, t, n), "{:.0f}") for t in (1, 4, 16)))
+    row(f"  16x / 1x faces, at {' / '.join(map(str, counts))}",
+        lambda s, k=kind, c=counts: " / ".join(fmt(growth(s, k, n), "{:.2f}") for n in c), "<= 1.3")
+def thousand(s):
+    t = dict(scal[s].get("ShellsInFlight/1", [])).get(1000)
+    return None if t is None else t / 1e6
+row("1000 shells in flight, game side, ms a frame", lambda s: fmt(thousand(s), "{:.2f}"), "<= 2")
+row("  same, inside play frames (main-thread CPU, drawing included), ms",
+    lambda s: fmt(num(frame[s], "inframe_flying_shells_1000_cpu_delta_ms"), "{:.2f}"))
+
+def counter(s, name, key):
+    try:
+        data = json.load(open(f"{out}/scaling-{s}.json"))
+    except (OSError, ValueError):
+        return None
+    for b in data.get("benchmarks", []):
+        if b.get("name") == name and key in b:
+            return b[key]
+    return None
+row("ground index / the faces' own bytes, 1x / 16x faces",
+    lambda s: " / ".join(fmt(counter(s, f"GroundIndexBuild/{t}", "index_per_face_bytes"), "{:.2f}")
+                         for t in (1, 16)), "<= 2")
+row("  building it, ms, 1x / 16x faces",
+    lambda s: " / ".join(fmt(counter(s, f"GroundIndexBuild/{t}", "real_time"), "{:.2f}")
+                         for t in (1, 16)))
 
 row("start-up to first title frame, ms", lambda s: fmt(num(start[s], "startup_game_median_ms"), "{:.1f}"))
 row("limit C: bare_window, ms", lambda s: fmt(num(start[s], "startup_bare_median_ms"), "{:.1f}"))

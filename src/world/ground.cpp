@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "common/file_faults.h"
-#include "common/globals.h"
 #include "assets/textures.h"
+#include "common/globals.h"
 
 namespace {
 constexpr float kBaseSide = kBasePlaneSide;
@@ -37,6 +37,31 @@ bool BlocksCorner(const Face& face, Vector3 oldCorner, Vector3 newCorner) {
   }
   return true;
 }
+
+bool BlocksProbe(const Face& face, Vector3 motion, const Face& newProbe, const Face& oldProbe) {
+  if (!(Dot(face.normal, motion) <= 0.0f)) return false;
+  for (int j = 0; j < 4; ++j) {
+    if (BlocksCorner(face, PositionOf(oldProbe.vertices[j]), PositionOf(newProbe.vertices[j]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Only the bounding sphere limits a hit: a shell crossing the plane near an edge of the
+// face still counts. One test for a Face and for the index's record of it, so the two
+// answer alike to the bit.
+template <class F>
+bool ShellCrosses(const F& face, Vector3 direction, Vector3 newPos, Vector3 oldPos) {
+  return Dot(face.normal, direction) < 0.0f &&
+         Ground::ApproxDistance(face.centre, newPos) <= face.radius &&
+         Dot(face.normal, oldPos) + face.planeOffset >= 0.0f &&
+         Dot(face.normal, newPos) + face.planeOffset < 0.0f;
+}
+
+bool UsableProbe(const Face& probe) { return probe.vertexCount >= 4 && probe.vertices; }
+
+bool Near(Vector3 p) { return NearQueryPoint(p.x, p.y, p.z); }
 }  // namespace
 
 void Ground::Load(const char* path) {
@@ -48,12 +73,16 @@ void Ground::Load(const char* path) {
     ExitProcess(1);
   }
   currentMesh = 0;
+  BuildIndex();
 }
+
+void Ground::BuildIndex() { index.Build(GroundFaces(*this), kProbeReach); }
 
 void Ground::FreeMeshes() {
   for (int32_t i = 0; meshes && i < meshCount; ++i)
     FreeFaceGroups(meshes[i].groups, meshes[i].groupCount);
   delete[] meshes;
+  index.Clear();
   meshes = nullptr;
   meshCount = 0;
   currentMesh = 0;
@@ -93,15 +122,24 @@ float Ground::ApproxDistance(Vector3 a, Vector3 b) {
 
 bool Ground::ShellHitsGround(Vector3 direction, Vector3 newPos, Vector3 oldPos) const {
   const FaceGroup* faces = GroundFaces(*this);
-  for (int32_t i = 0; faces && i < faces->faceCount; ++i) {
-    const Face& face = faces->faces[i];
-    // Only the bounding sphere limits a hit: a shell crossing the plane near
-    // an edge of the face still counts.
-    if (Dot(face.normal, direction) < 0.0f && ApproxDistance(face.centre, newPos) <= face.radius &&
-        Dot(face.normal, oldPos) + face.planeOffset >= 0.0f &&
-        Dot(face.normal, newPos) + face.planeOffset < 0.0f) {
-      return true;
+  if (!index.Covers(faces) || !Near(newPos)) {
+    return ShellHitsGroundWalk(direction, newPos, oldPos);
+  }
+  // Any qualifying face answers alike, so the lists need no merging.
+  const FaceGrid<ShellFace>& grid = index.shells;
+  for (const EntrySpan<ShellFace> span :
+       {grid.Cell(grid.CellAt(newPos.x, newPos.z)), grid.Wide()}) {
+    for (const ShellFace* f = span.begin; f != span.end; ++f) {
+      if (ShellCrosses(*f, direction, newPos, oldPos)) return true;
     }
+  }
+  return false;
+}
+
+bool Ground::ShellHitsGroundWalk(Vector3 direction, Vector3 newPos, Vector3 oldPos) const {
+  const FaceGroup* faces = GroundFaces(*this);
+  for (int32_t i = 0; faces && i < faces->faceCount; ++i) {
+    if (ShellCrosses(faces->faces[i], direction, newPos, oldPos)) return true;
   }
   return false;
 }
@@ -109,19 +147,41 @@ bool Ground::ShellHitsGround(Vector3 direction, Vector3 newPos, Vector3 oldPos) 
 const Face* Ground::FindBlockingFace(Vector3 motion, const Face& newProbe,
                                      const Face& oldProbe) const {
   // A probe needs its four corners.
-  if (newProbe.vertexCount < 4 || oldProbe.vertexCount < 4 || !newProbe.vertices ||
-      !oldProbe.vertices) {
-    return nullptr;
-  }
+  if (!UsableProbe(newProbe) || !UsableProbe(oldProbe)) return nullptr;
   const FaceGroup* faces = GroundFaces(*this);
-  for (int32_t i = 0; faces && i < faces->faceCount; ++i) {
-    const Face& face = faces->faces[i];
-    if (!(Dot(face.normal, motion) <= 0.0f)) continue;
-    for (int j = 0; j < 4; ++j) {
-      if (BlocksCorner(face, PositionOf(oldProbe.vertices[j]), PositionOf(newProbe.vertices[j]))) {
-        return &face;
+  if (!index.Covers(faces)) return FindBlockingFaceWalk(motion, newProbe, oldProbe);
+  const FaceGrid<uint32_t>& grid = index.tanks;
+  // The sphere test looks at the old corners: the faces near them are the candidates.
+  int32_t cells[4];
+  int cellCount = 0;
+  for (int j = 0; j < 4; ++j) {
+    const Vector3 corner = PositionOf(oldProbe.vertices[j]);
+    if (!Near(corner)) return FindBlockingFaceWalk(motion, newProbe, oldProbe);
+    const int32_t cell = grid.CellAt(corner.x, corner.z);
+    if (std::find(cells, cells + cellCount, cell) == cells + cellCount) cells[cellCount++] = cell;
+  }
+  // The first blocking face in file order: each list is ascending, so a list is left at
+  // the first face that blocks or that comes after the best found so far.
+  uint32_t best = static_cast<uint32_t>(faces->faceCount);
+  auto scan = [&](EntrySpan<uint32_t> span) {
+    for (const uint32_t* i = span.begin; i != span.end && *i < best; ++i) {
+      if (BlocksProbe(faces->faces[*i], motion, newProbe, oldProbe)) {
+        best = *i;
+        return;
       }
     }
+  };
+  for (int k = 0; k < cellCount; ++k) scan(grid.Cell(cells[k]));
+  scan(grid.Wide());
+  return best < static_cast<uint32_t>(faces->faceCount) ? &faces->faces[best] : nullptr;
+}
+
+const Face* Ground::FindBlockingFaceWalk(Vector3 motion, const Face& newProbe,
+                                         const Face& oldProbe) const {
+  if (!UsableProbe(newProbe) || !UsableProbe(oldProbe)) return nullptr;
+  const FaceGroup* faces = GroundFaces(*this);
+  for (int32_t i = 0; faces && i < faces->faceCount; ++i) {
+    if (BlocksProbe(faces->faces[i], motion, newProbe, oldProbe)) return &faces->faces[i];
   }
   return nullptr;
 }
