@@ -510,6 +510,38 @@ def victory_stops_the_tank(s):
     s.game.key("Return")
     s.play_screen()
 
+    def won():
+        s.game.key("space")
+        picture = s.game.shot()
+        return picture if s.menu_state(picture) is not None else None
+
+    s.game.keydown("Up")
+    try:
+        check(wait_until(won, 40, interval=0.5), "no victory within 40 s of firing")
+    finally:
+        s.game.keyup("Up")
+    released = time.monotonic()
+    first = s.keep(s.game.shot(), "released")
+    # Pictures back to back around one turn, each stamped with the middle of its taking;
+    # the turn may come a little late when frames are slow.
+    time.sleep(max(0.0, released + ORBIT_SECONDS - 1.0 - time.monotonic()))
+    around = []
+    while time.monotonic() < released + ORBIT_SECONDS + 1.5:
+        taken = time.monotonic()
+        picture = s.game.shot()
+        around.append(((taken + time.monotonic()) / 2 - released, picture))
+    check(s.menu_state(around[-1][1]) == 1, "the victory screen is gone")
+    changes = [(screen.scene_change(first, picture), t, picture) for t, picture in around]
+    change, at, picture = min(changes, key=lambda c: c[0])
+    s.keep(picture, "one-turn-later")
+    print("closest to the picture after the release: %.3f of the scene changed, %.2f s later"
+          " (%d pictures)" % (change, at, len(around)))
+    # Standing, a picture a frame or two off the turn differs by under 0.1; driven on,
+    # the closest differs by about 0.4.
+    check(change < 0.2, "one turn later %.3f of the scene is changed: the tank moved on the"
+          " victory screen" % change)
+
+
 def tank_behind_cover(data):
     """The player and one enemy tank on the corridor's north stretch, a cover block
     between them, low enough that the enemy's hull shows over it."""
@@ -585,32 +617,6 @@ def enemies_count_after_kill(s):
         s.game.key("space")
         picture = s.game.shot()
         return picture if s.menu_state(picture) is not None else None
-
-    s.game.keydown("Up")
-    try:
-        check(wait_until(won, 40, interval=0.5), "no victory within 40 s of firing")
-    finally:
-        s.game.keyup("Up")
-    released = time.monotonic()
-    first = s.keep(s.game.shot(), "released")
-    # Pictures back to back around one turn, each stamped with the middle of its taking;
-    # the turn may come a little late when frames are slow.
-    time.sleep(max(0.0, released + ORBIT_SECONDS - 1.0 - time.monotonic()))
-    around = []
-    while time.monotonic() < released + ORBIT_SECONDS + 1.5:
-        taken = time.monotonic()
-        picture = s.game.shot()
-        around.append(((taken + time.monotonic()) / 2 - released, picture))
-    check(s.menu_state(around[-1][1]) == 1, "the victory screen is gone")
-    changes = [(screen.scene_change(first, picture), t, picture) for t, picture in around]
-    change, at, picture = min(changes, key=lambda c: c[0])
-    s.keep(picture, "one-turn-later")
-    print("closest to the picture after the release: %.3f of the scene changed, %.2f s later"
-          " (%d pictures)" % (change, at, len(around)))
-    # Standing, a picture a frame or two off the turn differs by under 0.1; driven on,
-    # the closest differs by about 0.4.
-    check(change < 0.2, "one turn later %.3f of the scene is changed: the tank moved on the"
-          " victory screen" % change)
 
     check(wait_until(won, 40, interval=0.5), "no kill within 40 s of firing")
     text = screen.read_enemies(s.settle("won"))
