@@ -79,6 +79,7 @@ declare -A pid
 start=$(date +%s)
 for name in "${stages[@]}"; do
   rm -f "$logs/$name.seconds"
+  : >"$logs/$name.log"  # there before the live stage's reader looks
   (
     set -e
     begun=$(date +%s)
@@ -94,7 +95,7 @@ for name in "${stages[@]}"; do
   status=0
   if [ "$name" = "$last" ]; then
     echo "==== stage $name, live; log $logs/$name.log"
-    tail -n +1 -s 0.2 --pid="${pid[$name]}" -f "$logs/$name.log"
+    tail -n +1 -s 0.2 --pid="${pid[$name]}" -f "$logs/$name.log" || true
   fi
   wait "${pid[$name]}" || status=$?
   took=$(cat "$logs/$name.seconds" 2>/dev/null || echo "?")
