@@ -88,7 +88,7 @@ WINEPREFIX="$TOBRIN_WINE_DIR/unit" wineserver -k || true
 
 echo "== Windows build under Wine: end-to-end"
 # victory_stops_the_tank stays out: under a loaded machine its tank is seen moving on the
-# victory screen now and then (1 run in 4).
+# victory screen now and then (1 run in 8 here, with nine games under Wine at once).
 cases=(start_and_quit title_menu drive_and_fire escape_then_quit game_over victory
        missing_ground missing_menu_picture no_audio_device pause focus_elsewhere)
 artifacts="$build/e2e-failed"
