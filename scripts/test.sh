@@ -99,8 +99,9 @@ for name in "${stages[@]}"; do
   fi
   wait "${pid[$name]}" || status=$?
   took=$(cat "$logs/$name.seconds" 2>/dev/null || echo "?")
-  echo "==== stage $name: $([ "$status" = 0 ] && echo "ok in $took s" || echo "FAILED ($status) in $took s")," \
-    "$(( $(date +%s) - start )) s since the start; log $logs/$name.log"
+  outcome=$([ "$status" = 0 ] && echo ok || echo "FAILED ($status)")
+  echo "==== stage $name: $outcome in $took s, $(( $(date +%s) - start )) s since the start;" \
+    "log $logs/$name.log"
   [ "$name" = "$last" ] || cat "$logs/$name.log"
   [ "$status" = 0 ] || failed+=("$name")
 done
