@@ -12,6 +12,11 @@ bash scripts/build-windows.sh "$build" >/dev/null
 
 source scripts/wine-prefix.sh
 export TOBRIN_WINE_DIR
+# A program that faults has Wine's debugger print its report and end, instead of a crash
+# dialog that waits for someone to close it (a fault would otherwise run into the timeout).
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -k || true  # the registry written out for the copies
+wineserver -w || true
 # An X server of our own for the unit tests (the end-to-end cases start one each).
 trap tobrin_wine_cleanup EXIT
 tobrin_wine_display
@@ -27,11 +32,11 @@ first_second_run=$(wc -l <"$TOBRIN_SECOND_RUNS")
 
 # Wine's own words as a program dies in it: its fault handler ("wine: Unhandled page fault on
 # read access to ... (thread 0024), starting debugger..."), its debugger ("Unhandled
-# exception: page fault ..."), its loader, and a client that lost its server. WINEDEBUG=-all
+# exception"), its loader, and a client that lost its server. WINEDEBUG=-all
 # leaves only these unconditional lines; err:seh is its exception channel when the log is on.
 wine_crash='^(wine: (Unhandled |could not load kernel32|failed to start|failed to load start'
 wine_crash+='|failed to create main module|could not find BaseThreadInitThunk'
-wine_crash+='|failed to map the shared user data)|Unhandled exception: |wine client error:'
+wine_crash+='|failed to map the shared user data)|Unhandled exception|wine client error:'
 wine_crash+='|([0-9a-f]+:)?err:seh:)'
 export wine_crash
 
@@ -55,7 +60,7 @@ for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
         failed = failed or line.startswith("[  FAILED  ]")
         passed = passed or re.match(r"\[  PASSED  \] \d+ tests?\.", line) is not None
         crashed = crashed or (not started and crash.match(line) is not None)
-    felled = name not in timed_out and ((passed and not failed) or crashed)
+    felled = (passed and not failed and name not in timed_out) or crashed
     (wine if felled else own).append(name)
 print(" ".join(wine if not own else []))
 '
