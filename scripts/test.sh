@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (also a sanitizer build) and runs every test.
+# Usage: scripts/test.sh [STAGE...]   (no names: every stage; see the list below)
 # The stages run side by side, each into its own log under build/logs/; each log is printed
-# whole when its stage ends, in the order below, and the script fails if any stage failed.
+# whole when its stage ends, in the order named, except the last stage's, which streams live
+# once the others are printed. The script fails if any stage failed, and its last line names
+# the tests that passed only on a second run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+# Every stage, in the order they are printed; the release stage comes last, so that ctest's
+# closing summary ends the output.
+known=()
+[ -f fuzz/CMakeLists.txt ] && known+=(fuzz)
+known+=(windows package sanitizer release)
+stages=()
+for name in "$@"; do
+  if [[ " ${known[*]} " != *" $name "* ]]; then
+    echo "test.sh: no stage '$name'; the stages are: ${known[*]}" >&2
+    exit 2
+  fi
+  [[ " ${stages[*]} " == *" $name "* ]] || stages+=("$name")
+done
+[ ${#stages[@]} -gt 0 ] || stages=("${known[@]}")
+
 bash scripts/deps.sh test
 jobs=$(nproc)
 logs="$root/build/logs"
@@ -16,7 +34,7 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # A stage is a function NAME_stage, run with set -e in a subshell of its own, and its NAME in
-# the list below.
+# the list at the top.
 sanitizer_stage() {
   cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_SANITIZE=ON -DTOBRIN_BENCH=OFF >/dev/null
   cmake --build build/asan -j"$jobs"
@@ -50,30 +68,49 @@ package_stage() {
   bash scripts/test-packages.sh
 }
 
-# The release stage comes last, so that ctest's closing summary ends the output.
-stages=()
-[ -f fuzz/CMakeLists.txt ] && stages+=(fuzz)
-stages+=(windows package sanitizer release)
+# What a stage passed only when run again (one name a line); test-windows.sh adds to it.
+export TOBRIN_SECOND_RUNS="$logs/second-runs.txt"
+: >"$TOBRIN_SECOND_RUNS"
+second_runs() {
+  echo "passed only on a second run: $(paste -sd, "$TOBRIN_SECOND_RUNS" | sed 's/,/, /g')"
+}
 
 declare -A pid
 start=$(date +%s)
 for name in "${stages[@]}"; do
-  ( set -e; "${name}_stage" ) >"$logs/$name.log" 2>&1 &
+  rm -f "$logs/$name.seconds"
+  : >"$logs/$name.log"  # there before the live stage's reader looks
+  (
+    set -e
+    begun=$(date +%s)
+    trap 'echo $(( $(date +%s) - begun )) >"$logs/$name.seconds"' EXIT
+    "${name}_stage"
+  ) >"$logs/$name.log" 2>&1 &
   pid[$name]=$!
 done
 
 failed=()
+last=${stages[-1]}
 for name in "${stages[@]}"; do
   status=0
+  if [ "$name" = "$last" ]; then
+    echo "==== stage $name, live; log $logs/$name.log"
+    tail -n +1 -s 0.2 --pid="${pid[$name]}" -f "$logs/$name.log" || true
+  fi
   wait "${pid[$name]}" || status=$?
-  echo "==== stage $name: $([ "$status" = 0 ] && echo ok || echo "FAILED ($status)")," \
-    "$(( $(date +%s) - start )) s since the start; log $logs/$name.log"
-  cat "$logs/$name.log"
+  took=$(cat "$logs/$name.seconds" 2>/dev/null || echo "?")
+  outcome=$([ "$status" = 0 ] && echo ok || echo "FAILED ($status)")
+  echo "==== stage $name: $outcome in $took s, $(( $(date +%s) - start )) s since the start;" \
+    "log $logs/$name.log"
+  [ "$name" = "$last" ] || cat "$logs/$name.log"
   [ "$status" = 0 ] || failed+=("$name")
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test.sh: failed stages: ${failed[*]}" >&2
+  second_runs
   exit 1
 fi
-echo "test.sh: every stage passed in $(( $(date +%s) - start )) s"
+echo "test.sh: $([ $# = 0 ] && echo "every stage" || echo "${stages[*]}") passed in" \
+  "$(( $(date +%s) - start )) s"
+second_runs

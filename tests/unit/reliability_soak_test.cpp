@@ -1,7 +1,10 @@
 // A long game played by a seeded script: 16 ms frames of a controlled clock, the player
 // driving, turning and firing among the enemies, a new play after each game over. Nothing may
 // crash, no position may become NaN or infinite, no angle may leave its range, and the heap may
-// grow within a scene only by the shells that scene keeps.
+// grow within a scene only by the shells that scene keeps. However short, the game goes through
+// a game over and a new play after it: every other scene, the first among them, starts the
+// player's tank in the last arm of the field, under the fire of its turret; the others start it
+// where the committed list does. The player does not back into cover when hit.
 // TOBRIN_SOAK_MINUTES sets the game time (5 by default, 1 under AddressSanitizer;
 // scripts/soak.sh runs 60).
 #include <gtest/gtest.h>
@@ -9,8 +12,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <random>
+#include <sstream>
 
 #include "app/game_app.h"
 #include "fixtures/app/scripted_player.h"
@@ -35,6 +40,11 @@ constexpr int kPlayerHitPoints = 20;
 constexpr long kGameOverFrames = 60;  // looked at before Enter
 // What may come and go on top of the shells: message queue blocks, queued commands.
 constexpr size_t kSceneSlackBytes = 16u << 10;
+// The fight's start, in the last arm between its tank and its turret, each some 20000 away:
+// the turret fires every one and a half seconds, and the reckless player falls within half a
+// minute. From the committed start, where the tanks fire every four, no game over comes
+// within the sanitizer run's minute.
+constexpr float kFightStartX = 262000, kFightStartZ = 240000;
 
 // The game's own heap: every block its code takes with `new`, counted through the global
 // allocation operators at the end of this file. The GL driver and the window system
@@ -80,9 +90,14 @@ bool Finite(const Vector3& v) {
 // least value of blocks of frames, so that what the driver holds for a moment does not count;
 // the first block, while caches fill, is left out.
 constexpr long kBlockFrames = 120;
+// What it tells of a scene it read in the scene's own frames: a restart frees the scene
+// before the new one's first frame closes it.
 struct SceneMeter {
-  ShellList* list = nullptr;
+  bool open = false;
   long frames = 0;
+  long latestShells = 0;
+  int playerHitPoints = 0;
+  int destroyed = 0;
   size_t blockMin = SIZE_MAX;
   long blockShells = 0;  // shells when the running block began
   bool haveBaseline = false;
@@ -123,6 +138,7 @@ struct SoakStats {
   long playFrames = 0;
   long scenes = 0;
   long gameOvers = 0;
+  long restarts = 0;     // plays begun from a game-over screen
   long shells = 0;       // shells kept while the heap was measured
   long shellsFired = 0;  // every shell of every scene
   long long growth = 0;  // summed over scenes
@@ -140,7 +156,7 @@ long CountShells(const ShellList* list) {
 
 void CloseScene() {
   const SceneMeter& m = g_scene;
-  if (m.list && m.haveBaseline && m.lastShells >= m.baselineShells) {
+  if (m.open && m.haveBaseline && m.lastShells >= m.baselineShells) {
     const long long growth =
         static_cast<long long>(m.lastHeap) - static_cast<long long>(m.baselineHeap);
     const long shells = m.lastShells - m.baselineShells;
@@ -154,15 +170,13 @@ void CloseScene() {
                                " shells");
     }
   }
-  if (m.list) g_stats.shellsFired += CountShells(m.list);
-  if (m.list && std::getenv("TOBRIN_SOAK_TRACE")) {
-    int destroyed = 0;
-    for (WorldObject* o = g_app->playObjects; o; o = o->next) destroyed += o->state;
+  g_stats.shellsFired += m.latestShells;
+  if (m.open && std::getenv("TOBRIN_SOAK_TRACE")) {
     std::printf(
         "scene %ld: %ld frames, player hit points %d, %d destroyed, heap %zu -> %zu "
         "while shells %ld -> %ld\n",
-        g_stats.scenes, m.frames, g_app->playObjects->hitPoints, destroyed, m.baselineHeap,
-        m.lastHeap, m.baselineShells, m.lastShells);
+        g_stats.scenes, m.frames, m.playerHitPoints, m.destroyed, m.baselineHeap, m.lastHeap,
+        m.baselineShells, m.lastShells);
   }
   g_scene = {};
 }
@@ -191,11 +205,45 @@ void CheckWorld(long frame) {
   }
 }
 
+// The scene list of the data copy, its player's start in the last arm (`fight`) or where the
+// committed list has it. The game reads the list as each play begins.
+class SceneList {
+ public:
+  explicit SceneList(const fs::path& dir) : path_(dir / "obj-list" / "obj-list.txt") {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    committed_ = text.str();
+    // The player's entry: the line of kind 0 after the "player" line.
+    const size_t label = committed_.find("\nplayer\n");
+    if (label == std::string::npos) return;
+    start_ = label + 8;
+    end_ = committed_.find('\n', start_);
+    if (committed_.compare(start_, 2, "0 ") != 0 || end_ == std::string::npos) start_ = 0;
+  }
+  bool Found() const { return start_ > 0; }
+  void StartPlayer(bool fight) const {
+    std::string text = committed_;
+    if (fight) {
+      text.replace(start_, end_ - start_,
+                   "0 " + std::to_string(static_cast<long>(kFightStartX)) + " 0 " +
+                       std::to_string(static_cast<long>(kFightStartZ)));
+    }
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+  }
+
+ private:
+  fs::path path_;
+  std::string committed_;
+  size_t start_ = 0, end_ = 0;
+};
+
 // The seeded player of the shared script, with this test's meters on its hooks; it starts
 // again after a game over, a victory or a long scene.
 class Player : public scripted::Player {
  public:
-  explicit Player(long totalFrames) : scripted::Player(Options(totalFrames)) {}
+  Player(long totalFrames, const SceneList& list)
+      : scripted::Player(Options(totalFrames)), list_(list) {}
 
   void OnFrame(long frame) {
     g_stats.frames = frame;
@@ -208,29 +256,45 @@ class Player : public scripted::Player {
     o.totalFrames = totalFrames;
     o.idleSceneFrames = kMaxSceneFrames;
     o.menuFrames = kGameOverFrames;
+    o.takesCover = false;
     return o;
   }
   void OnPlayFrame(long frame, bool newScene) override {
     ++g_stats.playFrames;
     if (newScene) {
       CloseScene();
-      g_scene.list = g_app->shellList;
+      g_scene.open = true;
       ++g_stats.scenes;
+      if (afterGameOver_) ++g_stats.restarts;
+      afterGameOver_ = false;
+      // Read already: the list now says where the next play starts.
+      list_.StartPlayer(g_stats.scenes % 2 == 0);
     }
-    g_scene.Sample(HeapInUse(), CountShells(g_scene.list));
+    g_scene.latestShells = CountShells(g_app->shellList);
+    g_scene.playerHitPoints = g_app->playObjects->hitPoints;
+    g_scene.destroyed = 0;
+    for (WorldObject* o = g_app->playObjects; o; o = o->next) g_scene.destroyed += o->state;
+    g_scene.Sample(HeapInUse(), g_scene.latestShells);
     CheckWorld(frame);
   }
   void OnSceneEnd(long, bool victory) override {
     if (!victory) ++g_stats.gameOvers;
+    afterGameOver_ = !victory;
   }
   void OnMenuFrame(long frame) override { CheckWorld(frame); }
   void OnQuit() override { CloseScene(); }
+
+  const SceneList& list_;
+  bool afterGameOver_ = false;
 };
 
 TEST(ReliabilitySoak, PlaysForLongWithoutFaultsOrGrowthBeyondShells) {
   const long total = SoakFrames();
   const fs::path dir = reliability::FreshDataCopy("soak");
-  Player player(total);
+  const SceneList list(dir);
+  ASSERT_TRUE(list.Found()) << "no player entry in the scene list";
+  list.StartPlayer(true);
+  Player player(total, list);
   reliability::Script script;
   script.frameMs = kFrameMs;
   script.onFrame = [&player](long frame) { player.OnFrame(frame); };
@@ -242,14 +306,17 @@ TEST(ReliabilitySoak, PlaysForLongWithoutFaultsOrGrowthBeyondShells) {
   EXPECT_LT(g_stats.frames, total + 1000) << "the game did not close when asked";
   EXPECT_GT(g_stats.playFrames, total / 2);
   EXPECT_TRUE(g_stats.faults.empty()) << g_stats.faults.front();
+  EXPECT_GE(g_stats.gameOvers, 1) << "the player's tank was never destroyed";
+  EXPECT_GE(g_stats.restarts, 1) << "no play began after a game over";
   const double perShell =
       g_stats.shells ? static_cast<double>(g_stats.growth) / g_stats.shells : 0.0;
   std::printf(
-      "soak: %ld frames (%ld in play), %ld scenes, %ld game overs, %ld shells fired; "
+      "soak: %ld frames (%ld in play), %ld scenes, %ld game overs, %ld restarts after one, "
+      "%ld shells fired; "
       "heap growth %lld bytes while %ld shells were added: %.1f bytes per shell "
       "(a Shell is %zu bytes)\n",
-      g_stats.frames, g_stats.playFrames, g_stats.scenes, g_stats.gameOvers, g_stats.shellsFired,
-      g_stats.growth, g_stats.shells, perShell, sizeof(Shell));
+      g_stats.frames, g_stats.playFrames, g_stats.scenes, g_stats.gameOvers, g_stats.restarts,
+      g_stats.shellsFired, g_stats.growth, g_stats.shells, perShell, sizeof(Shell));
   RecordProperty("frames", std::to_string(g_stats.frames));
   RecordProperty("shells", std::to_string(g_stats.shellsFired));
   RecordProperty("bytes_per_shell", std::to_string(perShell));
