@@ -26,6 +26,8 @@ class GameApp : public Mover {
   void StartPlay();
   // Frees the play scene: its objects, its models, its ground and its shells.
   void FreePlayScene();
+  // Frees the title scene the same way; the application does so as it ends.
+  void FreeTitleScene();
 
   // Draw handlers.
   void DrawTitle();
@@ -91,4 +93,6 @@ class GameApp : public Mover {
   unsigned int victoryBanner = 0;
   unsigned int pausedBanner = 0;
   PauseClock playPause;
+  // Whether this application built g_sinTable and g_cosTable (and so frees them).
+  bool ownsTrigTables = false;
 };

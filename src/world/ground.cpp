@@ -49,6 +49,8 @@ void Ground::Load(const char* path) {
   currentMesh = 0;
 }
 
+Ground::~Ground() { FreeMeshes(); }
+
 void Ground::FreeMeshes() {
   for (int32_t i = 0; meshes && i < meshCount; ++i)
     FreeFaceGroups(meshes[i].groups, meshes[i].groupCount);

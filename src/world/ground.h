@@ -13,6 +13,9 @@ struct GroundMesh {
 class Ground : public Mover {
  public:
   Ground() = default;
+  ~Ground();
+  Ground(const Ground&) = delete;
+  Ground& operator=(const Ground&) = delete;
   void Load(const char* path);
   // Releases what Load read.
   void FreeMeshes();

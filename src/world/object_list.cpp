@@ -34,6 +34,8 @@ void DeleteList(WorldObject* object) {
 
 }  // namespace
 
+void FreeObjectList(WorldObject* head) { DeleteList(head); }
+
 WorldObject* ReadObjectList(const char* path) {
   TextScanner in;
   if (!in.Open(path)) return nullptr;

@@ -129,9 +129,11 @@ struct PlayCounts {
 PlayCounts CountPlayObjects() {
   PlayCounts counts;
   const std::string path = (reliability::DataDir() / "obj-list/obj-list.txt").string();
-  for (WorldObject* object = ReadObjectList(path.c_str()); object; object = object->next) {
+  WorldObject* list = ReadObjectList(path.c_str());
+  for (WorldObject* object = list; object; object = object->next) {
     (object->kind == 2 ? counts.turrets : counts.tanks) += 1;
   }
+  FreeObjectList(list);
   return counts;
 }
 
@@ -233,7 +235,9 @@ TEST_P(ReliabilityDataFile, ShowsItsBoxesAndEndsOnlyWhenFatal) {
   FileCase resolved = c;
   if (c.outcome == Outcome::ObjectList) {
     // Half a list may still hold its tank entry; the game's own reader tells.
-    const bool hasTank = ReadObjectList((dir / c.path).c_str()) != nullptr;
+    WorldObject* list = ReadObjectList((dir / c.path).c_str());
+    const bool hasTank = list != nullptr;
+    FreeObjectList(list);
     resolved.outcome = hasTank ? Outcome::Silent : Outcome::ListWithoutTank;
   }
   const Expected expected = ExpectedFor(resolved);
