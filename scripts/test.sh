@@ -29,13 +29,15 @@ logs="$root/build/logs"
 mkdir -p "$logs"
 
 source scripts/xvfb.sh
-# The game keeps its scenes until the process ends by design; leaks are the fuzzers' concern.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # A stage is a function NAME_stage, run with set -e in a subshell of its own, and its NAME in
 # the list at the top.
 sanitizer_stage() {
+  # A leak fails its test program; the suppressions cover system libraries only. (The fuzz
+  # stage keeps the fuzzers' own settings.)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
   cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_SANITIZE=ON -DTOBRIN_BENCH=OFF >/dev/null
   cmake --build build/asan -j"$jobs"
   echo "== sanitizer build: unit tests"

@@ -21,9 +21,11 @@ unsigned int BitmapFont::Create(HDC hdc, const char* face, int height, int weigh
   DWORD charSet = face && std::strcmp(face, "symbol") == 0 ? SYMBOL_CHARSET : ANSI_CHARSET;
   HFONT font = CreateFontA(height, 0, 0, 0, weight, italic, FALSE, FALSE, charSet, OUT_TT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-  // The font stays selected for the life of the process.
-  SelectObject(hdc, font);
+  // The lists hold the glyphs; the font itself is needed only while they are made.
+  HGDIOBJ previous = SelectObject(hdc, font);
   wglUseFontBitmapsA(hdc, kFirstChar, kGlyphCount, base);
+  SelectObject(hdc, previous);
+  DeleteObject(font);
   return base;
 }
 

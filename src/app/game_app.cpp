@@ -70,8 +70,12 @@ bool IsMenuToggleKey(uint32_t key) {
 GameApp::GameApp() : Mover() {
   InstallTitleMode(1);
   farDistance = 100000.0f;
-  g_cosTable = BuildCosTable();
-  g_sinTable = BuildSinTable();
+  // Tables someone built before are the same numbers: kept, and left to their builder.
+  if (!g_cosTable && !g_sinTable) {
+    g_cosTable = BuildCosTable();
+    g_sinTable = BuildSinTable();
+    ownsTrigTables = true;
+  }
   textureLoader = new TextureLoader;
   LoadTextureTable(*textureLoader);
   LoadBanners();
@@ -92,12 +96,28 @@ GameApp::GameApp() : Mover() {
 }
 
 GameApp::~GameApp() {
+  FreePlayScene();
+  FreeTitleScene();
   delete camera;
   camera = nullptr;
   delete g_font;
   // The lists are gone; nothing may print through them or reach the font again.
   g_font = nullptr;
   g_fontBase = 0;
+  // While the window's context is still current: the pictures are its objects.
+  for (unsigned int* banner : {&gameOverBanner, &victoryBanner, &pausedBanner, &hudWords}) {
+    FreeTexture(*banner);
+    *banner = 0;
+  }
+  FreeTextureTable();
+  delete textureLoader;
+  textureLoader = nullptr;
+  if (ownsTrigTables) {
+    delete[] g_cosTable;
+    delete[] g_sinTable;
+    g_cosTable = g_sinTable = nullptr;
+    ownsTrigTables = false;
+  }
 }
 
 void GameApp::RequireObjects(WorldObject* objects, const char* path) {
@@ -149,12 +169,24 @@ void GameApp::FreePlayScene() {
   // After the objects, which only borrowed the models.
   delete playModels;
   playModels = nullptr;
-  if (playGround) playGround->FreeMeshes();
+  // The ground and the list free what they hold as they go.
   delete playGround;
   playGround = nullptr;
-  if (shellList) shellList->FreeShells();
   delete shellList;
   shellList = nullptr;
+}
+
+void GameApp::FreeTitleScene() {
+  while (titleObjects) {
+    WorldObject* next = titleObjects->next;
+    titleObjects->FreeModels();
+    delete titleObjects;
+    titleObjects = next;
+  }
+  delete titleModels;
+  titleModels = nullptr;
+  delete titleGround;
+  titleGround = nullptr;
 }
 
 void GameApp::InstallTitleMode(int32_t selection) {

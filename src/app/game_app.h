@@ -28,6 +28,8 @@ class GameApp : public Mover {
   void StartPlay();
   // Frees the play scene: its objects, its models, its ground and its shells.
   void FreePlayScene();
+  // Frees the title scene the same way; the application does so as it ends.
+  void FreeTitleScene();
 
   // Draw handlers.
   void DrawTitle();
@@ -107,4 +109,6 @@ class GameApp : public Mover {
   hud::RadarView radarView;
   // The pictures of the additions' Korean words; 0 when the file is missing.
   unsigned int hudWords = 0;
+  // Whether this application built g_sinTable and g_cosTable (and so frees them).
+  bool ownsTrigTables = false;
 };

@@ -115,6 +115,13 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
+  // A context starts with no font: selecting the null that the first selection returned
+  // puts it back that way, so that the font can then be deleted.
+  if (hdc && !obj) {
+    HGDIOBJ previous = hdc->font;
+    hdc->font = nullptr;
+    return previous;
+  }
   FontRec* font = AsFont(obj);
   if (!hdc || !font) return nullptr;
   HGDIOBJ previous = hdc->font;

@@ -78,6 +78,8 @@ void Ground::Load(const char* path) {
 
 void Ground::BuildIndex() { index.Build(GroundFaces(*this), kProbeReach); }
 
+Ground::~Ground() { FreeMeshes(); }
+
 void Ground::FreeMeshes() {
   for (int32_t i = 0; meshes && i < meshCount; ++i)
     FreeFaceGroups(meshes[i].groups, meshes[i].groupCount);

@@ -17,6 +17,9 @@ constexpr float kBasePlaneSide = 500000.0f;
 class Ground : public Mover {
  public:
   Ground() = default;
+  ~Ground();
+  Ground(const Ground&) = delete;
+  Ground& operator=(const Ground&) = delete;
   void Load(const char* path);
   // Releases what Load read.
   void FreeMeshes();

@@ -51,6 +51,8 @@ void DeleteList(WorldObject* object) {
 
 }  // namespace
 
+void FreeObjectList(WorldObject* head) { DeleteList(head); }
+
 WorldObject* ReadObjectList(const char* path, std::string* fault) {
   TextScanner in;
   if (!in.Open(path)) return nullptr;

@@ -11,3 +11,5 @@ typedef Turret WorldObject;
 // finite (or no number at all where one belongs), or an object placed off the base plane,
 // is refused whole: null, and `fault` tells the line and why.
 WorldObject* ReadObjectList(const char* path, std::string* fault = nullptr);
+// Deletes every object of a list made by ReadObjectList; null is fine.
+void FreeObjectList(WorldObject* head);

@@ -229,6 +229,8 @@ void ShellList::Fire(Vector3 muzzle, AngleTriple angles) {
   PlayShellSound(kSoundFire);
 }
 
+ShellList::~ShellList() { FreeShells(); }
+
 void ShellList::FreeShells() {
   while (head) {
     Shell* next = head->next;

@@ -51,6 +51,9 @@ class Shell : public Mover {
 class ShellList : public Mover {
  public:
   ShellList() = default;
+  ~ShellList();
+  ShellList(const ShellList&) = delete;
+  ShellList& operator=(const ShellList&) = delete;
   void SetWorld(Ground* ground, WorldObject* objects);
   void Fire(Vector3 muzzle, AngleTriple angles);
   void Update();

@@ -58,7 +58,9 @@ void SolidSphere(double radius) {
   const double params[1] = {radius};
   if (CallCached(g_sphereCache, params, 1)) return;
   BeginCached(g_sphereCache, params, 1);
-  gluSphere(NewSolidQuadric(), radius, 16, 16);
+  GLUquadric* q = NewSolidQuadric();
+  gluSphere(q, radius, 16, 16);
+  gluDeleteQuadric(q);
   glEndList();
 }
 
@@ -69,7 +71,9 @@ void SolidCylinder(double radius, double height) {
   glPushMatrix();
   glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
   glTranslatef(0.0f, 0.0f, -1.0f);
-  gluCylinder(NewSolidQuadric(), radius, radius, height, 12, 2);
+  GLUquadric* q = NewSolidQuadric();
+  gluCylinder(q, radius, radius, height, 12, 2);
+  gluDeleteQuadric(q);
   glPopMatrix();
   glEndList();
 }

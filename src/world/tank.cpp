@@ -41,6 +41,9 @@ Tank::Tank(int kindCode, int mode, Vector3 where) : Turret(kindCode, mode, where
   controlTable[2] = &Tank::ShowFrame;
 }
 
+// The models belong to the scene's cache (or the object's own, which goes with it).
+Tank::~Tank() { delete[] lastFreeFace.vertices; }
+
 void Tank::RunFrame() {
   const auto frame = tankStateTable[state];
   (this->*frame)();
@@ -58,7 +61,9 @@ void Tank::StartTank(int startHitPoints, int startReloadTime, int startTurretTur
   reloadTime = startReloadTime;
   lastShotTry = 0;
   nextShotTime = 0;
-  // The collision probe of the last free placement owns its four corners.
+  // The collision probe of the last free placement owns its four corners; a restart
+  // starts from fresh ones.
+  delete[] lastFreeFace.vertices;
   lastFreeFace.vertices = new MeshVertex[4]();
   lastFreeFace.vertexCount = 4;
   viewRange = kTankRange;

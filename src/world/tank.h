@@ -6,6 +6,9 @@
 class Tank : public Turret {
  public:
   Tank(int kind, int controlMode, Vector3 position);
+  ~Tank() override;
+  Tank(const Tank&) = delete;
+  Tank& operator=(const Tank&) = delete;
 
   void RunFrame() override;
   void Start(WorldObject* objects, Ground* ground, ShellList* shells) override;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -301,7 +302,8 @@ TEST(BattlefieldContent, WallsStopATankAndTurnItAlongThem) {
   };
   for (const Case& c : cases) {
     world_setup::SetClock(1000, 16);
-    Tank* tank = new Tank(0, 1, Vector3{c.x, 0, c.z});
+    const auto owned = std::make_unique<Tank>(0, 1, Vector3{c.x, 0, c.z});
+    Tank* tank = owned.get();
     ShellList shells;
     shells.SetWorld(&ground, tank);
     tank->Start(tank, &ground, &shells);

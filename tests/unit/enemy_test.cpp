@@ -53,7 +53,7 @@ TEST_F(EnemyTest, ActsUpToExactlyTheViewRangeAndWaitsBeyondIt) {
     enemy_.position = {0.0f, 0.0f, 0.0f};
     enemy_.travelDir = {0.3f, 0.0f, 0.4f};
     enemy_.nextShotTime = 0;
-    shells_.head = nullptr;
+    shells_.FreeShells();
     player_.position = {0.0f, 0.0f, c.d};
     Frame(10000);
     EXPECT_EQ(CountShells(shells_), c.acts ? 1 : 0);

@@ -8,6 +8,7 @@
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "world/camera.h"
+#include "world/object_list.h"
 #include "world/turret.h"
 
 namespace {
@@ -224,7 +225,11 @@ TEST_F(GameAppTest, EveryEnemyDestroyedWithThePlayerAliveIsAVictoryChoosingStart
     StartPlay();
     WorldObject* tank = app().playObjects;
     ASSERT_NE(tank->next, nullptr);
-    if (c.noEnemies) tank->next = nullptr;
+    if (c.noEnemies) {
+      // Nothing else holds the enemies taken off the list.
+      FreeObjectList(tank->next);
+      tank->next = nullptr;
+    }
     for (WorldObject* o = tank->next; o; o = o->next) o->state = 1;
     if (c.oneEnemyLeft) tank->next->state = 0;
     tank->state = c.playerDestroyed ? 1 : 0;
@@ -256,13 +261,24 @@ TEST_F(GameAppTest, TheFontIsDeletedWithTheApplication) {
   const unsigned base = g_fontBase;
   ASSERT_NE(base, 0u);
   ASSERT_TRUE(glIsList(base));
+  // The glyphs live in the lists: no font object stays behind in the window's context.
+  EXPECT_EQ(platform::SelectedFont(g_hDC), nullptr);
   DestroyGameApp();
   EXPECT_FALSE(glIsList(base));
   EXPECT_EQ(g_font, nullptr);
   EXPECT_EQ(g_fontBase, 0u);
-  // Keys after the application is gone reach nothing.
-  WindowProc(g_hWnd, WM_KEYDOWN, VK_RETURN, 0);
-  WindowProc(g_hWnd, WM_KEYUP, VK_RETURN, 0);
+  EXPECT_EQ(g_app, nullptr);
+  // Keys after the application is gone reach nothing: Escape on the title menu would close
+  // the window (and so post the quit message) if any application were still reached.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  for (WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
+    EXPECT_EQ(WindowProc(g_hWnd, WM_KEYDOWN, key, 0), 0);
+    EXPECT_EQ(WindowProc(g_hWnd, WM_KEYUP, key, 0), 0);
+  }
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "message " << msg.message;
+  EXPECT_EQ(g_app, nullptr);
 }
 
 // Keys from the keyboard layer through the queue and the window procedure.

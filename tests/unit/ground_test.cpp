@@ -41,6 +41,13 @@ struct MemoryGround {
     ground.meshes = &mesh;
     ground.meshCount = 1;
   }
+  // The ground only borrows these; taken back before it frees its meshes.
+  ~MemoryGround() {
+    ground.meshes = nullptr;
+    ground.meshCount = 0;
+  }
+  MemoryGround(const MemoryGround&) = delete;
+  MemoryGround& operator=(const MemoryGround&) = delete;
   std::vector<Face> faces;
   FaceGroup group;
   GroundMesh mesh;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/text_scanner.h"
 #include "common/file_faults.h"
@@ -37,6 +39,36 @@ class TempFiles {
 
  private:
   std::string dir_;
+};
+
+// What the readers returned to a case, freed when it ends, early returns included.
+class Kept {
+ public:
+  Kept() = default;
+  Kept(const Kept&) = delete;
+  Kept& operator=(const Kept&) = delete;
+  ~Kept() {
+    for (const auto& g : groups_) FreeFaceGroups(g.first, g.second);
+    for (MeshVertex* v : vertices_) delete[] v;
+    for (const auto& s : strips_) FreeStrips(s.first, s.second);
+  }
+  FaceGroup* Groups(FaceGroup* groups, int32_t count) {
+    groups_.push_back({groups, count});
+    return groups;
+  }
+  MeshVertex* Vertices(MeshVertex* vertices) {
+    vertices_.push_back(vertices);
+    return vertices;
+  }
+  Strip* Strips(Strip* strips, int32_t count) {
+    strips_.push_back({strips, count});
+    return strips;
+  }
+
+ private:
+  std::vector<std::pair<FaceGroup*, int32_t>> groups_;
+  std::vector<MeshVertex*> vertices_;
+  std::vector<std::pair<Strip*, int32_t>> strips_;
 };
 
 // One face in the customary layout: every number different so misplaced
@@ -108,6 +140,8 @@ TEST(ReadMeshFile, CustomaryLayoutReadsEveryField) {
   TempFiles files;
   int32_t count = -1;
   FaceGroup* groups = ReadMeshFile(files.Write("m.txt", TwoGroups()).c_str(), &count);
+  Kept kept;
+  kept.Groups(groups, count);
   ExpectTwoGroups(groups, count);
 }
 
@@ -137,6 +171,8 @@ TEST(ReadMeshFile, LayoutVariantsReadToTheSameRecords) {
     TempFiles files;
     int32_t count = 0;
     FaceGroup* groups = ReadMeshFile(files.Write("m.txt", c.text).c_str(), &count);
+    Kept kept;
+    kept.Groups(groups, count);
     SCOPED_TRACE(c.name);
     ExpectTwoGroups(groups, count);
   }
@@ -151,6 +187,8 @@ TEST(ReadMeshFile, BlankLineAfterClosingLinesTakesTheLabelsPlace) {
       "t\n1\ng\n2 4\n" + FaceText("f1", 1, 4) + "\n" + FaceText("f2", 100, 4) + "c\nc\nc\n";
   int32_t count = 0;
   FaceGroup* groups = ReadMeshFile(files.Write("m.txt", two).c_str(), &count);
+  Kept kept;
+  kept.Groups(groups, count);
   ASSERT_EQ(groups[0].faceCount, 2);
   ExpectFace(groups[0].faces[0], 1, 4);
   EXPECT_FLOAT_EQ(groups[0].faces[1].planeOffset, 0.0f);
@@ -162,6 +200,8 @@ TEST(ReadMeshFile, GroupWithoutFacesStillSkipsItsClosingLines) {
       "t\n2\nempty group\n0 4\nc1\nc2\nc3\nsecond\n1 4\n" + FaceText("f", 7, 4) + "c\nc\nc\n";
   int32_t count = 0;
   FaceGroup* groups = ReadMeshFile(files.Write("m.txt", text).c_str(), &count);
+  Kept kept;
+  kept.Groups(groups, count);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(groups[0].faceCount, 0);
   EXPECT_EQ(groups[0].verticesPerFace, 4);
@@ -185,15 +225,18 @@ TEST(TextReaders, SkippedLineLengthLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.titleLength) + (c.mesh ? " mesh" : " vertex"));
     TempFiles files;
+    Kept kept;
     std::string title = std::string(c.titleLength - 1, 'x') + "7\n";
     int32_t count = 0;
     if (c.mesh) {
       std::string text = title + "1\ng\n0 4\nc\nc\nc\n";
-      ASSERT_NE(ReadMeshFile(files.Write("m.txt", text).c_str(), &count), nullptr);
+      FaceGroup* groups = ReadMeshFile(files.Write("m.txt", text).c_str(), &count);
+      kept.Groups(groups, count);
+      ASSERT_NE(groups, nullptr);
     } else {
       std::string text = title + "1\n1 2\n3 4 5\n6 7 8\n";
       text += std::string(8 * 7, ' ');  // room for the seven records a misread count claims
-      ASSERT_NE(ReadVertexFile(files.Write("v.txt", text).c_str(), &count), nullptr);
+      ASSERT_NE(kept.Vertices(ReadVertexFile(files.Write("v.txt", text).c_str(), &count)), nullptr);
     }
     EXPECT_EQ(count, c.expectedCount);
   }
@@ -208,14 +251,16 @@ TEST(TextReaders, OverlongClosingLineShortensTheRun) {
   std::string text = "t\n1\ng\n2 4\n" + face + FaceText("f2", 100, 4) + "c\nc\nc\n";
   int32_t count = 0;
   FaceGroup* groups = ReadMeshFile(files.Write("m.txt", text).c_str(), &count);
+  Kept kept;
+  kept.Groups(groups, count);
   ASSERT_EQ(groups[0].faceCount, 2);
   ExpectFace(groups[0].faces[1], 100, 4);
   // With CR LF line ends the CR does not count towards the limit.
   std::string crlf = "t\r\n1\r\ng\r\n1 4\r\n" + FaceText("f", 1, 4);
-  ASSERT_NE(
-      ReadMeshFile(files.Write("c.txt", crlf + std::string(97, 'c') + "\r\nc\r\nc\r\n").c_str(),
-                   &count),
-      nullptr);
+  FaceGroup* crlfGroups = ReadMeshFile(
+      files.Write("c.txt", crlf + std::string(97, 'c') + "\r\nc\r\nc\r\n").c_str(), &count);
+  kept.Groups(crlfGroups, count);
+  ASSERT_NE(crlfGroups, nullptr);
 }
 
 TEST(ReadVertexFile, ReadsRecordsInLayoutOrder) {
@@ -317,11 +362,15 @@ TEST(TextReaders, TruncatedOrMalformedValuesReadAsZero) {
   std::string face = FaceText("f", 1, 4);
   FaceGroup* groups = ReadMeshFile(
       files.Write("m.txt", "t\n1\ng\n1 4\n" + face.substr(0, face.size() / 2)).c_str(), &count);
+  Kept kept;
+  kept.Groups(groups, count);
   ASSERT_EQ(groups[0].faceCount, 1);
   EXPECT_FLOAT_EQ(groups[0].faces[0].planeOffset, 1);
   EXPECT_FLOAT_EQ(groups[0].faces[0].vertices[3].z, 0);
   // A title alone: no count at all.
-  EXPECT_NE(ReadOrderFile(files.Write("o.txt", "title only").c_str(), &count), nullptr);
+  Strip* strips = ReadOrderFile(files.Write("o.txt", "title only").c_str(), &count);
+  kept.Strips(strips, count);
+  EXPECT_NE(strips, nullptr);
   EXPECT_EQ(count, 0);
 }
 
@@ -356,6 +405,8 @@ TEST(TextReaders, NegativeAndAbsurdCountsAreBounded) {
     SCOPED_TRACE(m);
     int32_t count = 0;
     FaceGroup* groups = ReadMeshFile(files.Write("m.txt", m).c_str(), &count);
+    Kept kept;
+    kept.Groups(groups, count);
     ASSERT_NE(groups, nullptr);
     int64_t records = 0;
     for (int32_t g = 0; g < count; ++g) {

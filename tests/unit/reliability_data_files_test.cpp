@@ -218,11 +218,7 @@ TEST_P(ReliabilityDataFile, ShowsItsBoxesAndEndsOnlyWhenFatal) {
     // Half a list may still hold its tank entry; the game's own reader tells.
     WorldObject* head = c.damage == Damage::Half ? ReadObjectList((dir / c.path).c_str()) : nullptr;
     const bool hasTank = head != nullptr;
-    while (head) {
-      WorldObject* next = head->next;
-      delete head;
-      head = next;
-    }
+    FreeObjectList(head);
     resolved.outcome = hasTank ? Outcome::Silent : Outcome::ListWithoutTank;
   }
   const Expected expected = ExpectedFor(resolved);

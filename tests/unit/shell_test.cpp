@@ -201,8 +201,9 @@ TEST_F(ShellTest, TheLastHitPointDestroysAndASecondShellGoesBelowZero) {
 
 // A wall across the flight at z = 10000, facing the shell.
 TEST_F(ShellTest, AGroundHitExplodesAndSkipsTheObjectsOfThatStep) {
-  Ground* ground = world_setup::MakeGround(
-      {world_setup::MakeWall({{0.0f, 0.0f, -1.0f}, 10000.0f, {0.0f, 6000.0f, 10000.0f}})});
+  const std::unique_ptr<Ground> owned(world_setup::MakeGround(
+      {world_setup::MakeWall({{0.0f, 0.0f, -1.0f}, 10000.0f, {0.0f, 6000.0f, 10000.0f}})}));
+  Ground* ground = owned.get();
   Target t({0.0f, 0.0f, 10200.0f});
   Shell s = Armed({0.0f, 6000.0f, 9500.0f}, {0, 0, 0}, 1000, &t.turret, ground);
   SetClock(1200, 20);
@@ -325,7 +326,8 @@ TEST_F(ShellTest, UpdateStillStepsEveryLiveShellWhateverIsSpentBehindIt) {
 }
 
 TEST_F(ShellTest, FirePushesAtTheFrontLaunchesWithTheListsWorldAndPlaysTheFiringSound) {
-  Ground* ground = world_setup::MakeGround({});
+  const std::unique_ptr<Ground> owned(world_setup::MakeGround({}));
+  Ground* ground = owned.get();
   Target t({0.0f, 0.0f, 0.0f});
   ShellList list;
   list.SetWorld(ground, &t.turret);

@@ -206,9 +206,18 @@ TEST_F(WindowProcTest, PaletteMessagesRealizeOnlyAnExistingPaletteChangedByOther
 }
 
 TEST_F(WindowProcTest, KeysWithoutAnApplicationReachNothing) {
+  MSG queued;
+  while (PeekMessageA(&queued, nullptr, 0, 0, PM_REMOVE)) {
+  }
   for (UINT msg : {WM_KEYDOWN, WM_KEYUP})
     for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}, WPARAM{0xFFFF}})
-      EXPECT_EQ(WindowProc(Self(), msg, key, 0), 0);
+      EXPECT_EQ(WindowProc(Self(), msg, key, 0), 0) << msg << " " << key;
+  // A key still held when the keyboard goes is let go, to no one either.
+  EXPECT_EQ(WindowProc(Self(), WM_KEYDOWN, VK_UP, 0), 0);
+  EXPECT_EQ(WindowProc(Self(), WM_KILLFOCUS, 0, 0), 0);
+  // Nothing was made to receive them and nothing was sent on: no close, no quit, no key.
+  EXPECT_EQ(g_app, nullptr);
+  EXPECT_FALSE(PeekMessageA(&queued, nullptr, 0, 0, PM_NOREMOVE)) << "message " << queued.message;
 }
 
 TEST_F(WindowProcTest, TrueColourFormatsLeaveThePaletteNull) {
