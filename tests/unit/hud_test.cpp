@@ -136,7 +136,8 @@ TEST_F(AimTest, GreenOnALoneEnemyInTheOpenGreyBehindAWallOrOnAWreck) {
     EXPECT_EQ(enemy.hitPoints, 0) << c.what;
     EXPECT_EQ(world_setup::CountShells(shells_), 0) << c.what;
     EXPECT_TRUE(world_setup::PlayedSounds().empty()) << c.what;
-    delete[] wall.vertices;
+    // A ground frees the faces it holds.
+    if (!c.wall) delete[] wall.vertices;
   }
 }
 
