@@ -42,6 +42,11 @@ class TiledGround {
     ground_.currentMesh = 0;
     if (indexed) ground_.BuildIndex();
   }
+  // The ground only borrows the tiles' faces: it must not free them.
+  ~TiledGround() {
+    ground_.meshes = nullptr;
+    ground_.meshCount = 0;
+  }
   TiledGround(const TiledGround&) = delete;
   TiledGround& operator=(const TiledGround&) = delete;
 

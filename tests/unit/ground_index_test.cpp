@@ -425,6 +425,11 @@ struct MemoryGround {
     ground.meshCount = 1;
     ground.BuildIndex();
   }
+  // The ground only borrows these faces: it must not free them.
+  ~MemoryGround() {
+    ground.meshes = nullptr;
+    ground.meshCount = 0;
+  }
   std::vector<Face> faces;
   FaceGroup group;
   GroundMesh mesh;
