@@ -96,9 +96,10 @@ class WallTest : public CollisionTest {
  protected:
   void Place(int heading) {
     tank_ = std::make_unique<Tank>(0, 1, Vector3{0.0f, 0.0f, 0.0f});
+    world_setup::Equip(*tank_, nullptr, nullptr, nullptr);
     tank_->heading = heading;
+    tank_->PlaceBoxFace(tank_->lastFreeFace, tank_->position);
     float front = -1e9f;
-    world_setup::Equip(*tank_, false, nullptr, nullptr, nullptr);
     for (int k = 0; k < 4; ++k) front = std::max(front, tank_->lastFreeFace.vertices[k].z);
     wall_ = front + 30.0f;
     ground_.reset(world_setup::MakeGround({world_setup::MakeWall(
