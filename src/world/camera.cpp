@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 
 #include "common/frame_clock.h"
-#include "world/turret.h"
 #include "world/tuning.h"
+#include "world/turret.h"
 
 namespace {
 using namespace tuning::camera;

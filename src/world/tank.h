@@ -37,7 +37,8 @@ class Tank : public Turret {
   // without its models or its scene: Start is these, LoadModels and Attach.
   virtual void StartValues();
   // The start values shared by the player's, the shown and the computer's tanks.
-  void StartTank(int startHitPoints, int startReloadTime, int startTurretTurnRate, float startSpeed);
+  void StartTank(int startHitPoints, int startReloadTime, int startTurretTurnRate,
+                 float startSpeed);
   // Puts the started tank into its scene, its box where it stands.
   void Attach(WorldObject* objectList, Ground* sceneGround, ShellList* shellList);
 

@@ -22,11 +22,11 @@ namespace datacheck {
 namespace {
 
 // The game's numbers the rules are about.
-constexpr double kViewRange = tuning::tank::kTankRange;  // enemies act and are drawn only within
+constexpr double kViewRange = tuning::tank::kTankRange;      // enemies act and are drawn within
 constexpr double kMuzzleHeight = tuning::tank::kMuzzleRise;  // a tank's muzzle above its position
 constexpr double kReferenceRise = tuning::turret::kAimPointRise;  // GetPosition above the position
-constexpr double kHitRadius = tuning::turret::kHitRadius;  // this close to the position, a shell hits
-constexpr double kProbeRise = tuning::tank::kBoxRise;      // the collision box rides this high
+constexpr double kHitRadius = tuning::turret::kHitRadius;         // a shell this close hits
+constexpr double kProbeRise = tuning::tank::kBoxRise;  // the collision box rides this high
 constexpr double kOrbitRadius = -tuning::camera::kOrbitDistance;
 constexpr double kOrbitEyeHeight = tuning::camera::kOrbitHeight;
 constexpr double kChaseEyeHeight = tuning::camera::kEyeHeight;
@@ -34,15 +34,15 @@ constexpr double kMenuDepth = 10000;
 constexpr double kPlayerSpeed = tuning::tank::kPlayerSpeed;  // units per millisecond
 constexpr uint32_t kFrameMs = 20;
 constexpr double kShellStep = tuning::shell::kShellSpeed * kFrameMs;
+constexpr double kFightDistance = tuning::tank::kHoldDistance;  // where enemy tanks stop to shoot
 constexpr double kPi = 3.14159265358979323846;
 
 // What the rules hold the layout to.
-constexpr double kGrid = 2500;            // spacing of the player positions tried
-constexpr double kGroupReach = 25000;     // enemies this close together are one group
-constexpr double kFightDistance = tuning::tank::kHoldDistance;  // enemy tanks stop to shoot
-constexpr double kMaxDriveMs = 15000;     // from one group to the next
-constexpr int kOrbitSteps = 180;          // orbit headings tried round each position
-constexpr int kAngleStep = 4;             // shell angles tried across a hit sphere, in units
+constexpr double kGrid = 2500;         // spacing of the player positions tried
+constexpr double kGroupReach = 25000;  // enemies this close together are one group
+constexpr double kMaxDriveMs = 15000;  // from one group to the next
+constexpr int kOrbitSteps = 180;       // orbit headings tried round each position
+constexpr int kAngleStep = 4;          // shell angles tried across a hit sphere, in units
 
 struct V {
   double x, y, z;
