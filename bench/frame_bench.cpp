@@ -40,6 +40,7 @@
 #include "world/shell.h"
 #include "world/solid_shapes.h"
 #include "world/tank.h"
+#include "world/tuning.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ void GameFrame(const Options& o) {
 // The benchmark measures a scene, not a fight: the player's tank is kept alive so the
 // play mode lasts for every frame measured.
 void KeepPlayerAlive() {
-  if (g_app->playObjects && g_app->playObjects->state == 0) g_app->playObjects->hitPoints = 20;
+  if (g_app->playObjects && g_app->playObjects->state == 0)
+    g_app->playObjects->hitPoints = tuning::tank::kPlayerHitPoints;
 }
 
 // Draws one more frame and keeps its picture before the swap.
@@ -224,7 +226,7 @@ void ScaleOutOfView(const Options& o) {
           1, 0, Vector3{player.x - 300000.0f - 10.0f * k, 0.0f, player.z - 300000.0f}));
       EnemyTank* e = extras.back().get();
       // What Start sets and the range gate reads; models are never needed out of view.
-      e->viewRange = 100000.0f;
+      e->viewRange = tuning::tank::kTankRange;
       e->objects = g_app->playObjects;
       e->ground = g_app->playGround;
       e->shells = g_app->shellList;
@@ -284,7 +286,8 @@ void ScaleFlyingShells(const Options& o) {
       AngleTriple angles;
       angles.pitch = -static_cast<int>(rng() % 12);
       angles.heading = static_cast<int>(rng() % 2879) - 1439;
-      shots.push_back({{at.x + around(rng), at.y + 2750.0f, at.z + around(rng)}, angles});
+      shots.push_back(
+          {{at.x + around(rng), at.y + tuning::tank::kMuzzleRise, at.z + around(rng)}, angles});
       extras.push_back(std::make_unique<Shell>());
       extras.back()->SetWorld(g_app->playGround, g_app->playObjects);
       if (extras.size() > 1) extras[extras.size() - 2]->next = extras.back().get();

@@ -16,11 +16,12 @@
 #include "world/ground.h"
 #include "world/shell.h"
 #include "world/tank.h"
+#include "world/tuning.h"
 
 namespace {
 
 constexpr float kField = 500000.0f;  // the base plane's side
-constexpr float kViewRange = 100000.0f;
+constexpr float kViewRange = tuning::tank::kTankRange;
 
 float Dot(const float n[3], Vector3 p) { return n[0] * p.x + n[1] * p.y + n[2] * p.z; }
 
@@ -48,7 +49,7 @@ enum class Layout { kSpread, kNear };
 // Where the queries happen: a shell flying level along +z, a tank probe around it.
 constexpr Vector3 kQueryPoint = {250000.0f, 1000.0f, 250000.0f};
 constexpr Vector3 kFlight = {0.0f, 0.0f, 1.0f};
-constexpr float kShellStep = 640.0f;  // 16 ms at 40 units per ms
+constexpr float kShellStep = 16 * tuning::shell::kShellSpeed;  // a 16 ms frame
 
 struct GroundFixture {
   std::vector<Face> faces;
@@ -183,7 +184,7 @@ void BuildTables() {
 int RandomHeading(std::mt19937& rng) { return static_cast<int>(rng() % 2879) - 1439; }
 
 constexpr uint32_t kFrameMs = 20;  // four ground probes a shell
-constexpr float kMuzzleHeight = 2750.0f;
+constexpr float kMuzzleHeight = tuning::tank::kMuzzleRise;
 
 // A frame of `count` shells in flight, each stepped as the play frame steps it (its drawing
 // calls go to no context). A shell that stops, or has flown a second and so is about to

@@ -3,17 +3,11 @@
 #include <GL/gl.h>
 
 #include "common/frame_clock.h"
+#include "world/tuning.h"
 #include "world/turret.h"
 
 namespace {
-constexpr float kCameraSpeed = 40.0f;  // units per ms, free view
-constexpr int kCameraTurnRate = 2;     // angle units per ms
-constexpr float kStartHeight = -2000.0f;
-constexpr float kEyeHeight = 5000.0f;    // modes 0 and 1
-constexpr float kOrbitHeight = 4000.0f;  // modes 3 and 4
-constexpr float kChaseDistance = -13000.0f;
-constexpr float kOrbitDistance = -15000.0f;
-constexpr unsigned kOrbitSlowdown = 20;  // the orbit turns a twentieth of the free turn rate
+using namespace tuning::camera;
 }  // namespace
 
 Camera::Camera() {

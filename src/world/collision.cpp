@@ -3,20 +3,10 @@
 
 #include "world/ground.h"
 #include "world/tank.h"
+#include "world/tuning.h"
 
 namespace {
-constexpr float kBoxRise = 2000.0f;
-constexpr float kObstacleDistance = 7000.0f;
-constexpr int kHeadOnLimit =
-    100;  // within 25 degrees of the wall's reference the tank stays facing it
-constexpr int kBoxCorners = 4;
-// A turn that swings the box into walls may slide the hull off them, at most this many times
-// and this far each time (further than any corner swings in one bounded frame); past that,
-// or off a face too flat to slide along, the turn is held.
-constexpr int kTurnPushes = 3;
-constexpr float kMostPush = 1200.0f;
-constexpr float kLeastAcross = 0.2f;
-constexpr float kPushClearance = 2.0f;  // off the plane, so rounding cannot leave it touching
+using namespace tuning::tank;
 
 // Column-major 4x4 products, as the renderer composes them.
 struct Matrix {

@@ -3,10 +3,10 @@
 #include "common/frame_clock.h"
 #include "common/globals.h"
 #include "world/tank.h"
+#include "world/tuning.h"
 
 namespace {
-constexpr float kHoldDistance = 30000.0f;
-constexpr int kGunSector = 40;  // 10 degrees either side, whatever the turning step
+using namespace tuning::tank;
 }  // namespace
 
 void Tank::EnemyFrame() {

@@ -3,9 +3,10 @@
 #include "common/frame_clock.h"
 #include "world/shell.h"
 #include "world/tank.h"
+#include "world/tuning.h"
 
 namespace {
-constexpr float kTargetLimit = 999000.0f;
+using namespace tuning::tank;
 }  // namespace
 
 void Tank::PlayerFrame() {

@@ -5,22 +5,11 @@
 #include "common/frame_clock.h"
 #include "sound/sound_bank.h"
 #include "world/ground.h"
+#include "world/tuning.h"
 #include "world/turret.h"
 
 namespace {
-constexpr float kShellSpeed = 40.0f;  // world units per millisecond
-constexpr float kLaunchHeight = 2000.0f;
-constexpr int kSoundFire = 1;
-constexpr int kSoundExplosion = 2;
-constexpr double kShellRadius = 100.0;
-constexpr double kShellLength = 500.0;
-constexpr double kExplosionRadius = 2500.0;
-
-// The longest piece a shell flies in one go: a 20 ms frame's step. Longer frames fly in
-// pieces, each tested on its own, so that no step jumps a wall or an object's plane.
-constexpr uint32_t kLongestPiece = 20;
-// The longest stretch of a piece that one ground test covers.
-constexpr uint32_t kGroundProbe = 5;
+using namespace tuning::shell;
 
 enum ShellPhase { kFlying = 0, kSpent = 1, kExploding = 2 };
 

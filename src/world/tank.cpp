@@ -8,26 +8,10 @@
 #include "common/file_faults.h"
 #include "common/globals.h"
 #include "assets/textures.h"
+#include "world/tuning.h"
 
 namespace {
-constexpr float kTankRange = 100000.0f;
-constexpr Vector3 kTurretMount = {0.0f, 2000.0f, 0.0f};
-constexpr Vector3 kTankBarrelPivot = {0.0f, 750.0f, 0.0f};
-constexpr float kWreckTurretRise = 2000.0f;  // the turret is blown off the hull
-constexpr float kGunAimLineLength = 30000.0f;
-constexpr int kTankTurnRate = 1;
-
-constexpr int kPlayerHitPoints = 20;
-constexpr int kPlayerReloadTime = 2000;
-constexpr int kPlayerTurretTurnRate = 2;
-constexpr float kPlayerSpeed = 5.0f;
-
-constexpr int kEnemyHitPoints = 3;
-constexpr int kEnemyReloadTime = 4000;
-constexpr int kEnemyTurretTurnRate = 4;
-constexpr float kEnemySpeed = 7.0f;
-
-constexpr int kControlModes = 3;
+using namespace tuning::tank;
 }  // namespace
 
 Tank::Tank(int kindCode, int mode, Vector3 where) : Turret(kindCode, mode, where) {
@@ -50,21 +34,23 @@ void Tank::RunFrame() {
 }
 
 void Tank::Start(WorldObject* objectList, Ground* sceneGround, ShellList* shellList) {
-  StartTank(kPlayerHitPoints, kPlayerReloadTime, kPlayerTurretTurnRate, kPlayerSpeed, objectList,
-            sceneGround, shellList);
+  StartValues();
+  LoadModels();
+  Attach(objectList, sceneGround, shellList);
+}
+
+void Tank::StartValues() {
+  StartTank(kPlayerHitPoints, kPlayerReloadTime, kPlayerTurretTurnRate, kPlayerSpeed);
 }
 
 void Tank::StartTank(int startHitPoints, int startReloadTime, int startTurretTurnRate,
-                     float startSpeed, WorldObject* objectList, Ground* sceneGround,
-                     ShellList* shellList) {
+                     float startSpeed) {
   hitPoints = startHitPoints;
   reloadTime = startReloadTime;
   lastShotTry = 0;
   nextShotTime = 0;
-  // The collision probe of the last free placement owns its four corners; a restart
-  // starts from fresh ones.
-  delete[] lastFreeFace.vertices;
-  lastFreeFace.vertices = new MeshVertex[4]();
+  // The collision probe of the last free placement owns its four corners.
+  if (!lastFreeFace.vertices) lastFreeFace.vertices = new MeshVertex[4]();
   lastFreeFace.vertexCount = 4;
   viewRange = kTankRange;
   turretMount = kTurretMount;
@@ -80,7 +66,9 @@ void Tank::StartTank(int startHitPoints, int startReloadTime, int startTurretTur
   travelDir = {0.0f, 0.0f, 0.0f};
   baseYaw = pitch = heading = 0;
   turretCommand = CmdStopTurret;
-  LoadModels();
+}
+
+void Tank::Attach(WorldObject* objectList, Ground* sceneGround, ShellList* shellList) {
   objects = objectList;
   ground = sceneGround;
   shells = shellList;
@@ -203,6 +191,9 @@ EnemyTank::EnemyTank(int kindCode, int mode, Vector3 where) : Tank(kindCode, mod
 void EnemyTank::Start(WorldObject* objectList, Ground* sceneGround, ShellList* shellList) {
   tankStateTable[0] = &Tank::TankActiveFrame;
   tankStateTable[1] = &Tank::TankWreckFrame;
-  StartTank(kEnemyHitPoints, kEnemyReloadTime, kEnemyTurretTurnRate, kEnemySpeed, objectList,
-            sceneGround, shellList);
+  Tank::Start(objectList, sceneGround, shellList);
+}
+
+void EnemyTank::StartValues() {
+  StartTank(kEnemyHitPoints, kEnemyReloadTime, kEnemyTurretTurnRate, kEnemySpeed);
 }

@@ -36,9 +36,14 @@ class Tank : public Turret {
   void DrawTankModel();
   // The turret and barrel on the body, the turret raised by `rise` above its mount.
   void DrawTankTurret(float rise);
+  // The start values of this kind of tank (the player's here, the computer's in EnemyTank),
+  // without its models or its scene: Start is these, LoadModels and Attach.
+  virtual void StartValues();
   // The start values shared by the player's, the shown and the computer's tanks.
-  void StartTank(int startHitPoints, int startReloadTime, int startTurretTurnRate, float startSpeed,
-                 WorldObject* objectList, Ground* sceneGround, ShellList* shellList);
+  void StartTank(int startHitPoints, int startReloadTime, int startTurretTurnRate,
+                 float startSpeed);
+  // Puts the started tank into its scene, its box where it stands.
+  void Attach(WorldObject* objectList, Ground* sceneGround, ShellList* shellList);
 
   // The computer's behaviours.
   void MoveTurret(Vector3 target, float distance);
@@ -91,4 +96,5 @@ class EnemyTank : public Tank {
  public:
   EnemyTank(int kind, int controlMode, Vector3 position);
   void Start(WorldObject* objects, Ground* ground, ShellList* shells) override;
+  void StartValues() override;
 };

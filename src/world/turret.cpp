@@ -6,21 +6,10 @@
 #include "common/frame_clock.h"
 #include "common/globals.h"
 #include "world/shell.h"
+#include "world/tuning.h"
 
 namespace {
-constexpr float kFootToOrigin = 4000.0f;  // the file gives the foot; the model's origin is higher
-constexpr float kAimPointRise = 2000.0f;  // GetPosition: the point others aim at
-constexpr float kWreckRise = 2000.0f;
-constexpr float kHitRadius = 4000.0f;
-constexpr float kNearLimit = 3000.0f;  // closer than this the turret cannot depress its gun
-constexpr float kAimLineLength = 20000.0f;
-
-constexpr int kTurretHitPoints = 5;
-constexpr int kTurretReloadTime = 1500;
-constexpr float kTurretBarrelPivotY = 1500.0f;
-constexpr float kTurretRange = 100000.0f;
-constexpr float kTurretSpeed = 5.0f;
-constexpr int kTurretTurnRate = 1;
+using namespace tuning::turret;
 }  // namespace
 
 Turret::Turret(int kindCode, int mode, Vector3 where) {

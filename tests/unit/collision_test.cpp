@@ -96,9 +96,10 @@ class WallTest : public CollisionTest {
  protected:
   void Place(int heading) {
     tank_ = std::make_unique<Tank>(0, 1, Vector3{0.0f, 0.0f, 0.0f});
+    world_setup::Equip(*tank_, nullptr, nullptr, nullptr);
     tank_->heading = heading;
+    tank_->PlaceBoxFace(tank_->lastFreeFace, tank_->position);
     float front = -1e9f;
-    world_setup::Equip(*tank_, false, nullptr, nullptr, nullptr);
     for (int k = 0; k < 4; ++k) front = std::max(front, tank_->lastFreeFace.vertices[k].z);
     wall_ = front + 30.0f;
     ground_.reset(world_setup::MakeGround({world_setup::MakeWall(
@@ -236,6 +237,73 @@ TEST_F(WallTest, ATankWithoutAUsableBoxFaceIsNeverStoppedByWalls) {
 }
 
 // An enemy tank at the origin looking along travelDir at one other object.
+// The end of a wall: the block x < end, z > front, seen from the open side. Its front face
+// holds a corner that crosses it short of the end; the end face one that crosses it on the
+// block's side. A corner that leaves the block in the same step is caught by neither.
+std::vector<Face> WallEnd(float front, float end) {
+  Face face = world_setup::MakeWall({{0.0f, 0.0f, -1.0f}, front, {end, 2000.0f, front}});
+  face.edges[0] = {{-1.0f, 0.0f, 0.0f}, end};
+  Face side = world_setup::MakeWall({{1.0f, 0.0f, 0.0f}, -end, {end, 2000.0f, front}});
+  side.edges[0] = {{0.0f, 0.0f, 1.0f}, -front};
+  // Met nearly head-on, so a blocked tank keeps its heading and its place.
+  face.wallHeading = side.wallHeading = 180;
+  return {face, side};
+}
+
+// Whether the straight way of a corner from a to b (going +x and +z) runs through the block.
+bool CutsWallEnd(const MeshVertex& a, const MeshVertex& b, float front, float end) {
+  if (a.z >= front || b.z <= front) return false;
+  const float t = (front - a.z) / (b.z - a.z);
+  return a.x + t * (b.x - a.x) < end && b.x > a.x;
+}
+
+// A stall of the renderer drives the tank as one bounded frame. Driving at 45 degrees past the
+// end of a wall, its front-left corner would be inside the wall after 500 (a 100 ms frame)
+// and beyond the wall's end after 1000: a longer frame would carry the tank through the wall.
+TEST_F(CollisionTest, AStalledFrameDoesNotCarryATankThroughTheEndOfAWall) {
+  const uint32_t stalls[] = {150, 200, 1000, 30000};
+  for (uint32_t stall : stalls) {
+    SCOPED_TRACE(stall);
+    Tank tank(0, 1, {0.0f, 0.0f, 0.0f});
+    world_setup::Equip(tank, &tank, nullptr, nullptr);
+    tank.heading = 180;
+    tank.PlaceBoxFace(tank.lastFreeFace, tank.position);
+    // The front-left corner: farthest along the travel of the two farthest to the left.
+    const MeshVertex* lead = &tank.lastFreeFace.vertices[0];
+    for (int k = 1; k < 4; ++k) {
+      const MeshVertex& v = tank.lastFreeFace.vertices[k];
+      const float left = v.z - v.x, leadLeft = lead->z - lead->x;
+      if (left > leadLeft + 1.0f || (left > leadLeft - 1.0f && v.x + v.z > lead->x + lead->z)) {
+        lead = &v;
+      }
+    }
+    // Along its way the corner enters the block 300 on and leaves it 800 on.
+    const float kHalfRoot = std::sqrt(0.5f);
+    const float front = lead->z + 300.0f * kHalfRoot, end = lead->x + 800.0f * kHalfRoot;
+    std::unique_ptr<Ground> ground(world_setup::MakeGround(WallEnd(front, end)));
+    tank.ground = ground.get();
+
+    Face before{};
+    tank.PlaceBoxFace(before, tank.position);
+    SetClock(10000, 20);
+    TickFrameClock(g_frameClock, 9980 + stall);
+    tank.Enqueue(CmdForward);
+    glPushMatrix();
+    tank.Drive();
+    glPopMatrix();
+    Face after{};
+    tank.PlaceBoxFace(after, tank.position);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_FALSE(CutsWallEnd(before.vertices[k], after.vertices[k], front, end))
+          << "corner " << k << " went through the wall: the tank moved "
+          << Distance2D(0.0f, 0.0f, tank.position.x, tank.position.z);
+    }
+    delete[] before.vertices;
+    delete[] after.vertices;
+    tank.FreeModels();
+  }
+}
+
 TEST_F(CollisionTest, ObstructedOnlyByALiveNonPlayerObjectCloseAheadAlongTravel) {
   const float tankLimit = std::sqrt(7000.0f * 7000.0f - 2000.0f * 2000.0f);    // 6708.2
   const float turretLimit = std::sqrt(7000.0f * 7000.0f - 6000.0f * 6000.0f);  // 3605.6

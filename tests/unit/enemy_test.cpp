@@ -20,7 +20,7 @@ class EnemyTest : public world_setup::ArenaTest {
     if (IsSkipped()) return;
     list_ = world_setup::Link({&player_, &enemy_});
     Arm(list_);
-    world_setup::Equip(enemy_, true, list_, ground_.get(), &shells_);
+    world_setup::Equip(enemy_, list_, ground_.get(), &shells_);
   }
   // Puts the player's tank at planar distance d along the bearing (angle units) from the enemy.
   void PlacePlayer(float d, double bearing) {
@@ -149,7 +149,7 @@ TEST_F(EnemyTest, OneMillisecondFramesDecideEveryOtherFrameOnTheTimeGathered) {
 TEST_F(EnemyTest, OfTwoEnemiesInARowTheRearOneStopsUntilTheFrontOneIsAWreck) {
   EnemyTank front{1, 0, {0.0f, 0.0f, 5000.0f}};
   list_ = world_setup::Link({&player_, &enemy_, &front});
-  world_setup::Equip(front, true, list_, ground_.get(), &shells_);
+  world_setup::Equip(front, list_, ground_.get(), &shells_);
   enemy_.objects = list_;
   player_.position = {0.0f, 0.0f, 60000.0f};
   SetClock(10000, 20);

@@ -18,6 +18,7 @@
 #include "support/tiled_ground.h"
 #include "world/ground.h"
 #include "world/tank.h"
+#include "world/tuning.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOBRIN_INDEX_ASAN 1
@@ -291,8 +292,8 @@ class GroundIndexDrives : public world_setup::WorldTest,
   }
   // The player's speeds and the game's box; alone in its list, with no gun to fire.
   static void Equip(Tank& t, Ground* over) {
-    t.speed = 5.0f;
-    t.turnRate = 1;
+    t.speed = tuning::tank::kPlayerSpeed;
+    t.turnRate = tuning::tank::kTankTurnRate;
     t.objects = &t;
     t.ground = over;
     t.boxGroups = TankBox();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "common/frame_clock.h"
@@ -212,6 +213,33 @@ TEST_F(ShellTest, AGroundHitExplodesAndSkipsTheObjectsOfThatStep) {
   EXPECT_EQ(s.startTime, 1200u);
   EXPECT_EQ(t.turret.hitPoints, 5);
   EXPECT_EQ(PlayedSounds(), std::vector<int>{2});
+}
+
+// A long frame flies in pieces, each with its own tests, so the shell meets what lies first
+// on its way as it would in short frames: here a target 2000 on, within one 100 ms frame's
+// flight of 4000, with a second target or a wall 1000 behind it.
+TEST_F(ShellTest, InALongFrameTheShellStopsAtTheFirstThingInItsWay) {
+  struct Case {
+    const char* what;
+    bool wall;  // else a second target
+  } cases[] = {{"a target behind the target", false}, {"a wall behind the target", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Target first({0.0f, 0.0f, 2000.0f}), behind({0.0f, 0.0f, 3000.0f});
+    std::unique_ptr<Ground> ground(world_setup::MakeGround(
+        c.wall ? std::vector<Face>{world_setup::MakeWall(
+                     {{0.0f, 0.0f, -1.0f}, 3000.0f, {0.0f, 6000.0f, 3000.0f}})}
+               : std::vector<Face>{}));
+    WorldObject* list = c.wall ? &first.turret : world_setup::Link({&first.turret, &behind.turret});
+    Shell s = Armed({0.0f, 6000.0f, 0.0f}, {0, 0, 0}, 1000, list, ground.get());
+    SetClock(1100, 100);
+    s.Step();
+    EXPECT_EQ(s.phase, 2);
+    EXPECT_EQ(first.turret.hitPoints, 4);
+    EXPECT_EQ(behind.turret.hitPoints, 5);
+    EXPECT_EQ(PlayedSounds(), std::vector<int>{2}) << "one explosion";
+    PlayedSounds().clear();
+  }
 }
 
 // Both ends are strict: still going at the exact end, gone one millisecond later. The

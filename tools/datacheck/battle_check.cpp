@@ -15,32 +15,34 @@
 #include "world/mover.h"
 #include "world/object_list.h"
 #include "world/shell.h"
+#include "world/tuning.h"
 #include "world/turret.h"
 
 namespace datacheck {
 namespace {
 
 // The game's numbers the rules are about.
-constexpr double kViewRange = 100000;    // enemies act and are drawn only within this
-constexpr double kMuzzleHeight = 2750;   // a tank's muzzle above its position
-constexpr double kReferenceRise = 2000;  // GetPosition above the stored position
-constexpr double kHitRadius = 4000;      // a shell this close to the stored position hits
-constexpr double kProbeRise = 2000;      // the collision box rides this high
-constexpr double kOrbitRadius = 15000, kOrbitEyeHeight = 4000;
-constexpr double kChaseEyeHeight = 5000;
+constexpr double kViewRange = tuning::tank::kTankRange;      // enemies act and are drawn within
+constexpr double kMuzzleHeight = tuning::tank::kMuzzleRise;  // a tank's muzzle above its position
+constexpr double kReferenceRise = tuning::turret::kAimPointRise;  // GetPosition above the position
+constexpr double kHitRadius = tuning::turret::kHitRadius;         // a shell this close hits
+constexpr double kProbeRise = tuning::tank::kBoxRise;  // the collision box rides this high
+constexpr double kOrbitRadius = -tuning::camera::kOrbitDistance;
+constexpr double kOrbitEyeHeight = tuning::camera::kOrbitHeight;
+constexpr double kChaseEyeHeight = tuning::camera::kEyeHeight;
 constexpr double kMenuDepth = 10000;
-constexpr double kPlayerSpeed = 5;  // units per millisecond
+constexpr double kPlayerSpeed = tuning::tank::kPlayerSpeed;  // units per millisecond
 constexpr uint32_t kFrameMs = 20;
-constexpr double kShellStep = 40.0 * kFrameMs;
+constexpr double kShellStep = tuning::shell::kShellSpeed * kFrameMs;
+constexpr double kFightDistance = tuning::tank::kHoldDistance;  // where enemy tanks stop to shoot
 constexpr double kPi = 3.14159265358979323846;
 
 // What the rules hold the layout to.
-constexpr double kGrid = 2500;            // spacing of the player positions tried
-constexpr double kGroupReach = 25000;     // enemies this close together are one group
-constexpr double kFightDistance = 30000;  // where enemy tanks stop to shoot
-constexpr double kMaxDriveMs = 15000;     // from one group to the next
-constexpr int kOrbitSteps = 180;          // orbit headings tried round each position
-constexpr int kAngleStep = 4;             // shell angles tried across a hit sphere, in units
+constexpr double kGrid = 2500;         // spacing of the player positions tried
+constexpr double kGroupReach = 25000;  // enemies this close together are one group
+constexpr double kMaxDriveMs = 15000;  // from one group to the next
+constexpr int kOrbitSteps = 180;       // orbit headings tried round each position
+constexpr int kAngleStep = 4;          // shell angles tried across a hit sphere, in units
 
 struct V {
   double x, y, z;
