@@ -74,8 +74,18 @@ FaceGroup* TankBox() {
 }
 
 // The same faces with no index: every query is the walk.
-std::unique_ptr<Ground> WalkingTwin(const Ground& g) {
-  auto twin = std::make_unique<Ground>();
+// A ground that borrows another's meshes lets go of them, rather than freeing them, when it goes.
+struct LetGo {
+  void operator()(Ground* g) const {
+    g->meshes = nullptr;
+    g->meshCount = 0;
+    delete g;
+  }
+};
+using BorrowedGround = std::unique_ptr<Ground, LetGo>;
+
+BorrowedGround WalkingTwin(const Ground& g) {
+  BorrowedGround twin(new Ground());
   twin->meshes = g.meshes;
   twin->meshCount = g.meshCount;
   twin->currentMesh = g.currentMesh;
@@ -301,7 +311,7 @@ class GroundIndexDrives : public world_setup::WorldTest,
     t.PlaceBoxFace(t.lastFreeFace, t.position);
   }
   Ground* ground = nullptr;
-  std::unique_ptr<Ground> twin;
+  BorrowedGround twin;
   uint32_t seed = 0;
 };
 
@@ -370,10 +380,8 @@ TEST_P(GroundIndexDrives, StopAndSlideAsOverTheWalk) {
       moves += driving;
       stops += driving && before.x == a.position.x && before.z == a.position.z;
     }
-    for (Tank* t : {&a, &b}) {
-      delete[] t->lastFreeFace.vertices;
-      t->boxGroups = nullptr;
-    }
+    // The tanks free their own probes; the box is the test's.
+    for (Tank* t : {&a, &b}) t->boxGroups = nullptr;
   }
   EXPECT_EQ(differences, 0) << "over " << kDrives << " drives";
   EXPECT_GT(stops, moves / 50) << "walls stop some of the " << moves << " driving frames";
