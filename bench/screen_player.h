@@ -34,7 +34,7 @@ struct Habits {
   int lapseFrames = 50;      // for this long
   int legFrames = 100;       // one way across the line of fire before turning back
   float aimSlack = 0.08f;    // radians between the tick and the dot it calls laid
-  int fightPixels = 26;      // a red dot this near the centre is fought, not driven to
+  int fightPixels = 18;      // a red dot this near the centre is fought, not driven to
   int standPixels = 12;      // nearer than this it stands and trades shots
   int greyPatience = 150;    // frames laid on a dot with a grey marker before going round
 };
@@ -49,7 +49,7 @@ inline Habits HabitsFor(uint32_t seed) {
   h.lapseFrames = pick(25, 100);
   h.legFrames = pick(60, 140);
   h.aimSlack = static_cast<float>(pick(5, 10)) / 100.0f;
-  h.fightPixels = pick(22, 30);
+  h.fightPixels = pick(15, 21);
   h.standPixels = pick(8, 14);
   h.greyPatience = pick(40, 100);
   return h;
@@ -267,25 +267,29 @@ class Player {
   // Held: back off turning away, then go round, more widely each time it is held again soon.
   void Unstick(const Target& t) {
     stuck_ = false;
+    const bool again = frame_ - lastStuck_ < 400;
+    lastStuck_ = frame_;
+    tries_ = again ? tries_ + 1 : 0;
     const bool fighting = mode_ == Mode::kHunt && t.dot && t.pixels <= habits_.fightPixels;
-    if (fighting && frame_ - lastStuck_ > 150) {
+    if (fighting && tries_ == 0) {
       // In a fight, a wall first only ends the move.
-      lastStuck_ = frame_;
       leg_ = -leg_;
       moveUntil_ = frame_;
       return;
     }
-    const bool again = frame_ - lastStuck_ < 750;
-    lastStuck_ = frame_;
-    tries_ = again ? tries_ + 1 : 0;
-    if (tries_ % 3 == 0 && tries_ > 0) side_ = -side_;
-    if (!again) side_ = Dice() < 50 ? 1 : -1;
+    if (tries_ == 0) side_ = Dice() < 50 ? 1 : -1;
+    // Held again and again, it tries each way in turn: back turning away, back turning the
+    // other way, then forward either way.
+    static constexpr int kWays[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    const int* way = kWays[tries_ % 4];
     roundAngle_ = std::min(1.0f + 0.3f * static_cast<float>(tries_ % 3), 1.6f);
     roundFrames_ = 100 + 50 * (tries_ % 3);
-    SetHeld(&drive_, VK_DOWN);
+    backlog_ = 0;  // these keys matter more than any waiting
+    SetHeld(&drive_, way[0] < 0 ? VK_DOWN : VK_UP);
+    backlog_ = 0;
     // Backing, the hull turns the other way from its nose.
-    SetHeld(&turn_, side_ > 0 ? VK_LEFT : VK_RIGHT);
-    Enter(Mode::kBack, 20 + Dice() / 4);
+    SetHeld(&turn_, side_ * way[0] * way[1] < 0 ? VK_LEFT : VK_RIGHT);
+    Enter(Mode::kBack, 25 + Dice() / 4);
   }
 
   void Enter(Mode m, long frames) {

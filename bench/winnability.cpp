@@ -23,7 +23,6 @@
 #include "fixtures/app/scripted_player.h"
 #include "screen_player.h"
 #include "unit/reliability_game.h"
-#include "world/tank.h"
 #include "world/turret.h"
 
 namespace {
@@ -112,20 +111,11 @@ class ScreenLife : public screen::Player {
  private:
   void OnPlayFrame(long) override {
     if (++played_ >= limit_ && !done_) Finish("none");
-    if (std::getenv("TOBRIN_WIN_TRACE") && played_ % 25 == 0) {
+    if (std::getenv("TOBRIN_WIN_TRACE") && played_ % 50 == 0) {
       const WorldObject* p = g_app->playObjects;
       std::printf("%5.0f s: screen player %.0f %.0f heading %d, %d hit points, %s\n",
                   played_ * kFrameMs / 1000.0, p->position.x, p->position.z, p->heading,
                   p->hitPoints, Doing().c_str());
-      const hud::AimView aim = hud::ComputeAim(g_app->playObjects, g_app->playGround);
-      const Tank* t = static_cast<const Tank*>(p);
-      std::printf("    aim found %d live %d obj %p at %.0f %.0f %.0f; pitch %d gun %d next %p",
-                  aim.found, aim.liveEnemy, static_cast<const void*>(aim.object), aim.point.x,
-                  aim.point.y, aim.point.z, t->barrelPitch, t->GunHeading(),
-                  static_cast<const void*>(p->next));
-      for (const WorldObject* o = p->next; o; o = o->next)
-        if (o->state == 0) std::printf(" [%p %.0f %.0f %.0f]", static_cast<const void*>(o), o->position.x, o->position.y, o->position.z);
-      std::printf("\n");
       std::fflush(stdout);
     }
   }
