@@ -370,7 +370,7 @@ int main(int argc, char** argv) {
 
   // Play frames (the game's, and with uploading texture lists) and the limits take turns,
   // frame by frame, so that whatever else the machine is doing weighs on all alike.
-  Samples play, playBefore, limitA, limitB, limitBPrime;
+  Samples play, playPlain, playBefore, limitA, limitB, limitBPrime;
   auto timed = [](Samples& into, auto&& frame) {
     const double t0 = NowMs(), c0 = ThreadCpuMs();
     frame();
@@ -386,6 +386,13 @@ int main(int argc, char** argv) {
     timed(play, [&] {
       KeepPlayerAlive();
       GameFrame(o);
+    });
+    // The same frame without the heads-up additions: what they cost, in the same turns.
+    timed(playPlain, [&] {
+      g_app->additionsShown = false;
+      KeepPlayerAlive();
+      GameFrame(o);
+      g_app->additionsShown = true;
     });
     timed(playBefore, [&] {
       textures.Uploading();
@@ -406,6 +413,9 @@ int main(int argc, char** argv) {
     timed(limitBPrime, [&] { replay(frameList); });
   }
   Report("play", play);
+  Report("play_without_additions", playPlain);
+  std::printf("play_additions_ratio %.4f\n",
+              Summarise(play.wall).median / Summarise(playPlain.wall).median);
   Report("play_before", playBefore);
   Report("limit_a", limitA);
   Report("limit_b", limitB);

@@ -31,7 +31,7 @@ WINEPREFIX="$TOBRIN_WINE_DIR/unit" wineserver -k || true
 
 echo "== Windows build under Wine: end-to-end"
 cases=(start_and_quit title_menu drive_and_fire escape_then_quit game_over missing_ground
-       missing_menu_picture no_audio_device)
+       missing_menu_picture no_audio_device radar_dot_moves)
 artifacts="$build/e2e-failed"
 rm -rf "$artifacts"
 # Like the unit tests, a case is played once more before it fails: Wine now and then faults

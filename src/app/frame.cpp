@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/bitmap_font.h"
 #include "app/game_app.h"
@@ -211,12 +212,20 @@ struct WordCell {
 };
 constexpr WordCell kHitWords{0.0f, 0.0f, 0.5f, 0.5f, 128.0f, 64.0f};
 constexpr WordCell kKillWords{0.5f, 0.0f, 1.0f, 0.5f, 128.0f, 64.0f};
-constexpr WordCell kEnemyWord{0.0f, 0.5f, 0.0625f, 0.625f, 16.0f, 16.0f};
+constexpr WordCell kEnemyWord{0.0f, 64.0f / 128.0f, 16.0f / 256.0f, 80.0f / 128.0f, 16.0f, 16.0f};
+constexpr WordCell kEnemyEnglish{0.0f,  96.0f / 128.0f, 82.0f / 256.0f, 110.0f / 128.0f,
+                                 82.0f, 14.0f};
+constexpr float kDigitPitch = 12.0f;
+WordCell Digit(int d) {
+  const float x = kDigitPitch * static_cast<float>(d);
+  return {x / 256.0f, 112.0f / 128.0f, (x + 10.0f) / 256.0f, 126.0f / 128.0f, 10.0f, 14.0f};
+}
 // The enemies-left lines: the Korean word and count under the hit points, the English
-// beneath, left-aligned with the rate label.
+// beneath, left-aligned with the rate label. Drawn from the words' picture like the rest:
+// a few quads cost far less than the font's bitmaps.
 constexpr float kEnemyLineX = 33.0f;
 constexpr float kEnemyLineTop = 108.0f;
-constexpr float kEnemyEnglishBaseline = 144.0f;
+constexpr float kEnemyEnglishTop = 130.0f;
 constexpr float kHitFrameWidth = 8.0f;
 constexpr float kMarkerArm = 7.0f;
 
@@ -320,8 +329,13 @@ void DrawHitFrame() {
   Rect(w - t, t, w, h - t);
 }
 
-// A cell of the words picture with its top-left corner at (x, y), in the colour set.
-void DrawWords(unsigned int words, const WordCell& cell, float x, float y) {
+// Cells of the words picture, each with its top-left corner at (x, y), in the colour set.
+struct PlacedCell {
+  WordCell cell;
+  float x, y;
+};
+
+void DrawWords(unsigned int words, const PlacedCell* cells, int count) {
   if (words == 0) return;
   glCallList(words);
   glEnable(GL_TEXTURE_2D);
@@ -330,17 +344,38 @@ void DrawWords(unsigned int words, const WordCell& cell, float x, float y) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glBegin(GL_QUADS);
-  glTexCoord2f(cell.u0, 1.0f - cell.v0);
-  glVertex2f(x, y);
-  glTexCoord2f(cell.u1, 1.0f - cell.v0);
-  glVertex2f(x + cell.width, y);
-  glTexCoord2f(cell.u1, 1.0f - cell.v1);
-  glVertex2f(x + cell.width, y + cell.height);
-  glTexCoord2f(cell.u0, 1.0f - cell.v1);
-  glVertex2f(x, y + cell.height);
+  for (int i = 0; i < count; ++i) {
+    const WordCell& c = cells[i].cell;
+    const float x = cells[i].x, y = cells[i].y;
+    glTexCoord2f(c.u0, 1.0f - c.v0);
+    glVertex2f(x, y);
+    glTexCoord2f(c.u1, 1.0f - c.v0);
+    glVertex2f(x + c.width, y);
+    glTexCoord2f(c.u1, 1.0f - c.v1);
+    glVertex2f(x + c.width, y + c.height);
+    glTexCoord2f(c.u0, 1.0f - c.v1);
+    glVertex2f(x, y + c.height);
+  }
   glEnd();
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
+}
+
+// The two enemies-left lines: "적" and the count, "ENEMIES" and the count beneath.
+void DrawEnemiesLeft(unsigned int words, int left) {
+  char digits[16];
+  const int n = std::snprintf(digits, sizeof digits, "%d", left < 0 ? 0 : left);
+  PlacedCell cells[2 + 2 * sizeof digits];
+  int count = 0;
+  cells[count++] = {kEnemyWord, kEnemyLineX, kEnemyLineTop};
+  cells[count++] = {kEnemyEnglish, kEnemyLineX, kEnemyEnglishTop};
+  for (int i = 0; i < n && i < static_cast<int>(sizeof digits); ++i) {
+    const float step = kDigitPitch * static_cast<float>(i);
+    const WordCell d = Digit(digits[i] - '0');
+    cells[count++] = {d, kEnemyLineX + 22.0f + step, kEnemyLineTop + 1.0f};
+    cells[count++] = {d, kEnemyLineX + kEnemyEnglish.width + 10.0f + step, kEnemyEnglishTop};
+  }
+  DrawWords(words, cells, count);
 }
 }  // namespace
 
@@ -370,9 +405,13 @@ void GameApp::DrawAdditions() {
   hud::ComputeRadar(playObjects, radarView);
   const uint32_t now = g_frameClock.currentTime;
 
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  GLint matrixMode = GL_MODELVIEW;
+  // Only the groups of state drawn with; the texture binding and its mode by hand, since
+  // the texture group would copy every texture unit's state.
+  glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
+  GLint matrixMode = GL_MODELVIEW, texture = 0, textureMode = GL_MODULATE;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureMode);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -380,14 +419,12 @@ void GameApp::DrawAdditions() {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glViewport(0, 0, g_width, g_height);
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_FOG);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LINE_STIPPLE);
-  glShadeModel(GL_FLAT);
 
   DrawRadar(radarView);
   if (marker) DrawMarker(static_cast<float>(mx), static_cast<float>(g_height - my), markerLive);
@@ -401,22 +438,20 @@ void GameApp::DrawAdditions() {
     } else {
       glColor3f(1.0f, 1.0f, 0.3f);
     }
-    DrawWords(hudWords, cell, (static_cast<float>(g_width) - cell.width) / 2.0f,
-              static_cast<float>(g_height) * 0.5f - 150.0f);
+    const PlacedCell placed{cell, (static_cast<float>(g_width) - cell.width) / 2.0f,
+                            static_cast<float>(g_height) * 0.5f - 150.0f};
+    DrawWords(hudWords, &placed, 1);
   }
 
-  const int left = hud::EnemiesLeft(playObjects);
   glColor3f(1.0f, 1.0f, 0.0f);
-  DrawWords(hudWords, kEnemyWord, kEnemyLineX, kEnemyLineTop);
-  glRasterPos2f(kEnemyLineX + 18.0f, kEnemyLineTop + 15.0f);
-  BitmapFont::PrintF(g_fontBase, "%d", left);
-  glRasterPos2f(kEnemyLineX, kEnemyEnglishBaseline);
-  BitmapFont::PrintF(g_fontBase, "ENEMIES %d", left);
+  DrawEnemiesLeft(hudWords, hud::EnemiesLeft(playObjects));
 
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(static_cast<GLenum>(matrixMode));
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureMode);
   glPopAttrib();
 }

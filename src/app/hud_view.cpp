@@ -1,8 +1,10 @@
 #include "app/hud_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/frame_clock.h"
+#include "world/ground.h"
 #include "world/shell.h"
 #include "world/tank.h"
 
@@ -30,6 +32,53 @@ HullFrame FrameOf(const Tank& tank) {
   const double a = tank.heading * tank.radPerUnit;
   const float s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
   return {s, c, -c, s};
+}
+// The ground's faces that a straight flight from muzzle with these angles can meet: a probe
+// meets a face only within the face's bounding sphere (the ground's distance is never less
+// than the true one), so a face whose sphere the flight's line passes wide of answers no
+// probe. The flight then asks the same questions of a few faces instead of all; the view
+// lives on with the thread and is rebuilt at every call.
+Ground* NearFlight(Ground* ground, Vector3 muzzle, AngleTriple angles, const Shell& shell) {
+  if (!ground || !ground->meshes || ground->currentMesh < 0 ||
+      ground->currentMesh >= ground->meshCount) {
+    return ground;
+  }
+  const GroundMesh& mesh = ground->meshes[ground->currentMesh];
+  if (!mesh.groups || mesh.groupCount < 1) return ground;
+  const FaceGroup& all = mesh.groups[0];
+  thread_local std::vector<Face> near;
+  thread_local FaceGroup group;
+  thread_local GroundMesh viewMesh;
+  thread_local Ground view;
+  near.clear();
+  // As the shell's pieces fly: full speed across, the pitch's sine up; the flight below
+  // stops a piece or two beyond the view range.
+  const double h = angles.heading * shell.radPerUnit, p = angles.pitch * shell.radPerUnit;
+  const double speed = shell.speed;
+  const double reach = std::min(static_cast<double>(shell.flightTime) * speed,
+                                kRadarRange + 2.0 * kAimPiece * speed);
+  const double dx = std::sin(h) * reach, dy = std::sin(p) * reach, dz = std::cos(h) * reach;
+  const double lengthSquared = dx * dx + dy * dy + dz * dz;
+  for (int32_t i = 0; all.faces && i < all.faceCount; ++i) {
+    const Face& f = all.faces[i];
+    const double cx = f.centre[0] - muzzle.x, cy = f.centre[1] - muzzle.y,
+                 cz = f.centre[2] - muzzle.z;
+    double t = (cx * dx + cy * dy + cz * dz) / lengthSquared;
+    t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+    const double ex = cx - t * dx, ey = cy - t * dy, ez = cz - t * dz;
+    // A little room for the tables' rounding of the direction.
+    const double room = f.radius + 16.0 + reach * 1e-4;
+    if (ex * ex + ey * ey + ez * ez <= room * room) near.push_back(f);
+  }
+  group.faces = near.data();
+  group.faceCount = static_cast<int32_t>(near.size());
+  group.verticesPerFace = all.verticesPerFace;
+  viewMesh.groups = &group;
+  viewMesh.groupCount = 1;
+  view.meshes = &viewMesh;
+  view.meshCount = 1;
+  view.currentMesh = 0;
+  return &view;
 }
 }  // namespace
 
@@ -89,7 +138,7 @@ AimView ComputeAim(WorldObject* objects, Ground* ground) {
   angles.pitch = player.barrelPitch;
   angles.heading = player.GunHeading();
   Shell probe;
-  probe.SetWorld(ground, objects);
+  probe.SetWorld(NearFlight(ground, muzzle, angles, probe), objects);
   probe.Launch(muzzle, angles);
   // Nothing beyond the view range is drawn, so the flight ends there or at its time.
   for (uint32_t t = 0; t < static_cast<uint32_t>(probe.flightTime); t += kAimPiece) {

@@ -447,7 +447,7 @@ def enemies_count_after_kill(s):
     s.title_screen()
     s.game.key("Return")
     picture = s.play_screen()
-    check(screen.read_enemies(picture) == "ENEMIES1", "in play: %r" % screen.read_enemies(picture))
+    check(screen.read_enemies(picture) == "1", "in play: %r" % screen.read_enemies(picture))
 
     def won():
         s.game.key("space")
@@ -456,7 +456,7 @@ def enemies_count_after_kill(s):
 
     check(wait_until(won, 40, interval=0.5), "no kill within 40 s of firing")
     text = screen.read_enemies(s.settle("won"))
-    check(text == "ENEMIES0", "after the kill: %r" % text)
+    check(text == "0", "after the kill: %r" % text)
 
 
 @case(remove=["obj/grd/demo-grd.txt"])

@@ -272,7 +272,21 @@ def font_file():
 RADAR_CENTRE = (728, 84)
 RADAR_RADIUS = 60
 EDGE = 8
-ENEMIES_BOX = (24, 126, 200, 24)
+# The count after "ENEMIES": the pixel font's 5 x 7 digits, each font pixel 2 x 2 on
+# the screen, on a 12-pixel pitch from here (left, top).
+ENEMIES_DIGITS = (125, 130)
+DIGITS = {
+    "0": [".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."],
+    "1": ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "3": ["####.", "....#", "....#", ".###.", "....#", "....#", "####."],
+    "4": ["...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."],
+    "5": ["#####", "#....", "####.", "....#", "....#", "#...#", ".###."],
+    "6": [".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."],
+    "7": ["#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."],
+    "8": [".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."],
+    "9": [".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."],
+}
 
 
 def red(p):
@@ -324,5 +338,17 @@ def marker_colour(picture):
 
 
 def read_enemies(picture):
-    """The enemies line's English text, "ENEMIES" and the count, without spaces."""
-    return read_line(picture, ENEMIES_BOX, "EMNIS0123456789")
+    """The enemies count as text ("?" for a cell like no digit), None without ink. The
+    ink is yellow added onto the scene, so its red and green are full."""
+    x0, y0 = ENEMIES_DIGITS
+    text = ""
+    for k in range(4):
+        cell = ["".join("#" if min(picture.pixel(x0 + 12 * k + 2 * c, y0 + 2 * r)[:2]) >= 250
+                        else "." for c in range(5)) for r in range(7)]
+        if all(row == "....." for row in cell):
+            break
+        best = min(DIGITS, key=lambda d: sum(a != b for ra, rb in zip(DIGITS[d], cell)
+                                             for a, b in zip(ra, rb)))
+        wrong = sum(a != b for ra, rb in zip(DIGITS[best], cell) for a, b in zip(ra, rb))
+        text += best if wrong <= 2 else "?"
+    return text or None

@@ -128,6 +128,7 @@ TEST_F(GameAppTest, EveryPlayKeyPushesItsCommandAndEveryReleaseItsStop) {
       {VK_NUMPAD7, CmdTurretLeft, CmdStopTurret},
       {VK_SPACE, CmdFire, CmdNone},
       {'S', CmdSpare, CmdNone},
+      {'C', CmdTurretCentre, CmdNone},
       // Keys that mean nothing in play, the menu's PgDn and End among them.
       {VK_NEXT, CmdNone, CmdNone},
       {VK_END, CmdNone, CmdNone},

@@ -20,6 +20,7 @@
 #include "fixtures/world/world_setup.h"
 #ifndef TOBRIN_LANDED_REFERENCE
 #include "app/hud_view.h"
+#include "world/ground.h"
 #endif
 
 namespace {
@@ -137,6 +138,51 @@ TEST_F(AimTest, GreenOnALoneEnemyInTheOpenGreyBehindAWallOrOnAWreck) {
     EXPECT_TRUE(world_setup::PlayedSounds().empty()) << c.what;
     delete[] wall.vertices;
   }
+}
+
+// The marker asks its flight's questions of the ground faces near the flight's line only:
+// over the battlefield it finds what the whole ground gives a shell flying the same way.
+TEST_F(AimTest, OnTheBattlefieldTheNearFacesAnswerAsTheWholeGroundDoes) {
+  Ground field;
+  field.Load(TOBRIN_SOURCE_DIR "/data/obj/grd/grd1.txt");
+  WorldObject* list = Link({&player_});
+  Arm(list);
+  int met = 0, flights = 0;
+  for (float x = 195000; x <= 285000; x += 22500) {
+    for (float z = 45000; z <= 245000; z += 40000) {
+      for (int heading = 0; heading < 1440; heading += 180) {
+        for (int pitch : {-12, 0, 20}) {
+          player_.position = {x, 0, z};
+          player_.turretHeading = heading;
+          player_.barrelPitch = pitch;
+          const hud::AimView aim = hud::ComputeAim(list, &field);
+          // The same shot over the whole ground, piece by piece.
+          Shell whole;
+          whole.SetWorld(&field, list);
+          whole.Launch({x, 2750, z}, {0, pitch, heading});
+          bool found = false;
+          for (int t = 0; t < whole.flightTime && !found; t += 20) {
+            WorldObject* object = nullptr;
+            found = whole.DryStep(20, &object);
+            const float dx = whole.position.x - x, dz = whole.position.z - z;
+            if (dx * dx + dz * dz > 1e10f) break;
+          }
+          ++flights;
+          met += found;
+          ASSERT_EQ(aim.found, found) << x << " " << z << " " << heading << " " << pitch;
+          if (found) {
+            EXPECT_EQ(aim.point.x, whole.position.x);
+            EXPECT_EQ(aim.point.y, whole.position.y);
+            EXPECT_EQ(aim.point.z, whole.position.z);
+          }
+        }
+      }
+    }
+  }
+  // Most shots meet the corridor's walls or ridges; some fly off clear.
+  EXPECT_GT(met, flights / 2);
+  EXPECT_LT(met, flights);
+  field.FreeMeshes();
 }
 
 // Who was hit and destroyed, as the feedback shows it.

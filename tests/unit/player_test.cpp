@@ -44,7 +44,8 @@ TEST_F(PlayerTest, EachCodeSetsOnlyItsOwnGroupAndOthersDoNothing) {
       {CmdPitchMinus, 13, 16, 19, 21},
       {23, 13, 16, 19, 22},
       {24, 13, 16, 19, 22},
-      {26, 13, 16, 19, 22},
+      {CmdTurretCentre, 13, 16, CmdTurretCentre, 22},
+      {27, 13, 16, 19, 22},
       {0, 13, 16, 19, 22},
       {-7, 13, 16, 19, 22},
   };

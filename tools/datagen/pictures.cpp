@@ -229,8 +229,9 @@ Image PaintGameOverBanner() {
 Image PaintVictoryBanner() { return PaintBanner("승리", "VICTORY", {255, 244, 176}, {24, 20, 12}); }
 
 // The words of the heads-up additions, white on black for the game to tint and add onto
-// the scene: "명중 / HIT" and "격파 / DESTROYED" in the upper half's two cells, and the
-// syllable "적" alone at the top left of the lower half.
+// the scene: "명중 / HIT" and "격파 / DESTROYED" in the upper half's two cells; in the
+// lower half the syllable "적" (16 x 16 at its top left), "ENEMIES" 32 rows lower and the
+// ten digits on the bottom rows, each 10 x 14 on a 12-pixel pitch.
 Image PaintHudWords() {
   const Rgb ink{255, 255, 255};
   Image image(256, 128, {0, 0, 0});
@@ -244,6 +245,9 @@ Image PaintHudWords() {
     DrawText(image, c.left + (128 - TextWidth(c.english, 2)) / 2, 44, c.english, 2, ink);
   }
   DrawText(image, 0, 64, "적", 1, ink);
+  DrawText(image, 0, 96, "ENEMIES", 2, ink);
+  for (int d = 0; d < 10; ++d)
+    DrawText(image, 12 * d, 112, std::string(1, static_cast<char>('0' + d)), 2, ink);
   return image;
 }
 
