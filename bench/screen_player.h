@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "screen_view.h"
 #include "common/globals.h"
 #include "platform/win.h"
+#include "screen_view.h"
 #include "unit/reliability_game.h"
 
 namespace screen {
@@ -28,15 +28,15 @@ constexpr float kPi = 3.14159265f;
 
 // How one person plays, drawn from the seed.
 struct Habits {
-  int reaction = 10;         // frames from seeing green or red to acting on it
-  int missedHits = 20;       // per cent of red frames not noticed
-  int lapseChance = 20;      // per cent chance in each ten seconds of looking away
-  int lapseFrames = 50;      // for this long
-  int legFrames = 100;       // one way across the line of fire before turning back
-  float aimSlack = 0.08f;    // radians between the tick and the dot it calls laid
-  int fightPixels = 18;      // a red dot this near the centre is fought, not driven to
-  int standPixels = 12;      // nearer than this it stands and trades shots
-  int greyPatience = 150;    // frames laid on a dot with a grey marker before going round
+  int reaction = 10;       // frames from seeing green or red to acting on it
+  int missedHits = 20;     // per cent of red frames not noticed
+  int lapseChance = 20;    // per cent chance in each ten seconds of looking away
+  int lapseFrames = 50;    // for this long
+  int legFrames = 100;     // one way across the line of fire before turning back
+  float aimSlack = 0.08f;  // radians between the tick and the dot it calls laid
+  int fightPixels = 18;    // a red dot this near the centre is fought, not driven to
+  int standPixels = 12;    // nearer than this it stands and trades shots
+  int greyPatience = 150;  // frames laid on a dot with a grey marker before going round
 };
 
 inline Habits HabitsFor(uint32_t seed) {
@@ -87,9 +87,14 @@ class Player {
     static const char* const kNames[] = {"hunt", "back", "round"};
     static const char* const kMoves[] = {" stand", " dodge", " step", " closer", " farther"};
     char line[160];
-    std::snprintf(line, sizeof line, "%s%s, target %s %.2f rad %.0f px, tick %.2f, marker %s, keys %u %u %u",
-                  kNames[static_cast<int>(mode_)], kMoves[move_], seen_.dot ? "dot" : seen_.any ? "arrow" : "none",
-                  seen_.angle, seen_.dot ? seen_.pixels : 0.0f, tick_, green_ ? "green" : "grey", drive_, turn_, turret_);
+    std::snprintf(line, sizeof line,
+                  "%s%s, target %s %.2f rad %.0f px, tick %.2f, marker %s, keys %u %u %u",
+                  kNames[static_cast<int>(mode_)], kMoves[move_],
+                  seen_.dot   ? "dot"
+                  : seen_.any ? "arrow"
+                              : "none",
+                  seen_.angle, seen_.dot ? seen_.pixels : 0.0f, tick_, green_ ? "green" : "grey",
+                  drive_, turn_, turret_);
     return line;
   }
 
@@ -161,8 +166,8 @@ class Player {
         best = r;
         t.any = t.dot = true;
         t.pixels = r;
-        t.angle = r > 0 ? std::atan2(static_cast<float>(d.right), static_cast<float>(d.ahead))
-                        : 0.0f;
+        t.angle =
+            r > 0 ? std::atan2(static_cast<float>(d.right), static_cast<float>(d.ahead)) : 0.0f;
       }
     }
     if (!t.any && v.arrow) t.any = true, t.angle = v.arrowAngle, t.pixels = 1e9f;
@@ -245,7 +250,8 @@ class Player {
     if (!v.dots.empty()) {
       for (const View::Dot& a : v.dots) {
         for (const View::Dot& b : older_) {
-          if (a.live == b.live && std::abs(a.right - b.right) <= 1 && std::abs(a.ahead - b.ahead) <= 1)
+          if (a.live == b.live && std::abs(a.right - b.right) <= 1 &&
+              std::abs(a.ahead - b.ahead) <= 1)
             still = true;
         }
       }
@@ -254,7 +260,8 @@ class Player {
       // An arrow dead ahead does not move while the tank drives at it: only a long straight
       // drive with it fixed says something.
       const bool straight = frame_ - turnedSince_ >= kSnapshotFrames;
-      arrowStill_ = straight && std::fabs(v.arrowAngle - snapshotArrow_) < 0.01f ? arrowStill_ + 1 : 0;
+      arrowStill_ =
+          straight && std::fabs(v.arrowAngle - snapshotArrow_) < 0.01f ? arrowStill_ + 1 : 0;
       still = arrowStill_ >= 8;
       if (still) arrowStill_ = 0;
     }

@@ -49,8 +49,8 @@ inline View Look() {
   const hud::RadarView& radar = g_app->radarView;
   v.dots.reserve(radar.dots.size());
   for (const hud::RadarDot& d : radar.dots) {
-    v.dots.push_back({Pixel(d.x) - Pixel(hud::kRadarCentreX),
-                      Pixel(hud::kRadarCentreY) - Pixel(d.y), d.live});
+    v.dots.push_back(
+        {Pixel(d.x) - Pixel(hud::kRadarCentreX), Pixel(hud::kRadarCentreY) - Pixel(d.y), d.live});
   }
   v.arrow = radar.arrow;
   if (radar.arrow) v.arrowAngle = DrawnAngle(radar.arrowX, radar.arrowY);
