@@ -1,14 +1,16 @@
-// How winnable the committed battlefield is for the seeded player of the soak test: one
-// life per seed, played in-process on a controlled 20 ms clock until a victory, a game
-// over or the time limit, several seeds at a time in child processes.
+// How winnable the committed battlefield is for two seeded players: the route player, who
+// knows the corridor from the code, and the screen player, who knows only what the screen
+// shows. One life per seed and player, played in-process on a controlled 20 ms clock until a
+// victory, a game over or the time limit, several at a time in child processes.
 //
-//   winnability [--seeds N] [--first S] [--minutes M] [--jobs J]
+//   winnability [--seeds N] [--first S] [--minutes M] [--jobs J] [--player route|screen|both]
 //
-// Prints one line per seed and a summary; decides nothing.
+// Prints a table per player, one line per seed, and a summary; decides nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 
 #include "app/game_app.h"
 #include "fixtures/app/scripted_player.h"
+#include "screen_player.h"
 #include "unit/reliability_game.h"
 #include "world/turret.h"
 
@@ -34,7 +37,18 @@ struct Result {
   int destroyed = 0, enemies = 0;
 };
 
-// The player, telling the file `out` how its one life ended.
+// Tells the file `out` how the life ended, by the world's own count.
+void WriteOutcome(const std::string& out, const char* outcome, long played) {
+  int destroyed = 0, enemies = 0;
+  for (WorldObject* o = g_app->playObjects->next; o; o = o->next) {
+    ++enemies;
+    destroyed += o->state == 1;
+  }
+  std::ofstream(out) << outcome << " " << played * kFrameMs / 1000.0 << " "
+                     << g_app->playObjects->hitPoints << " " << destroyed << " " << enemies << "\n";
+}
+
+// The route player, telling the file `out` how its one life ended.
 class Life : public scripted::Player {
  public:
   Life(uint32_t seed, long playFrames, std::string out)
@@ -79,14 +93,7 @@ class Life : public scripted::Player {
   }
   void Finish(const char* outcome) {
     done_ = true;
-    int destroyed = 0, enemies = 0;
-    for (WorldObject* o = g_app->playObjects->next; o; o = o->next) {
-      ++enemies;
-      destroyed += o->state == 1;
-    }
-    std::ofstream(out_) << outcome << " " << played_ * kFrameMs / 1000.0 << " "
-                        << g_app->playObjects->hitPoints << " " << destroyed << " " << enemies
-                        << "\n";
+    WriteOutcome(out_, outcome, played_);
     QuitSoon();
   }
   long limit_;
@@ -94,6 +101,47 @@ class Life : public scripted::Player {
   long played_ = 0;
   bool done_ = false;
 };
+
+// The screen player's one life.
+class ScreenLife : public screen::Player {
+ public:
+  ScreenLife(uint32_t seed, long playFrames, std::string out)
+      : screen::Player(seed, playFrames + 1000), limit_(playFrames), out_(std::move(out)) {}
+
+ private:
+  void OnPlayFrame(long) override {
+    if (++played_ >= limit_ && !done_) Finish("none");
+    if (std::getenv("TOBRIN_WIN_TRACE") && played_ % 50 == 0) {
+      const WorldObject* p = g_app->playObjects;
+      std::printf("%5.0f s: screen player %.0f %.0f heading %d, %d hit points, %s\n",
+                  played_ * kFrameMs / 1000.0, p->position.x, p->position.z, p->heading,
+                  p->hitPoints, Doing().c_str());
+      std::fflush(stdout);
+    }
+  }
+  void OnSceneEnd(long, bool victory) override {
+    if (!done_) Finish(victory ? "win" : "loss");
+  }
+  void Finish(const char* outcome) {
+    done_ = true;
+    WriteOutcome(out_, outcome, played_);
+    QuitSoon();
+  }
+  long limit_;
+  std::string out_;
+  long played_ = 0;
+  bool done_ = false;
+};
+
+template <class L>
+int PlayLife(uint32_t seed, long playFrames, const std::string& name, const std::string& out) {
+  const auto dir = reliability::FreshDataCopy(name);
+  L life(seed, playFrames, out);
+  reliability::Script script;
+  script.frameMs = kFrameMs;
+  script.onFrame = [&life](long frame) { life.OnFrame(frame); };
+  return reliability::RunGame(dir, dir.parent_path() / (name + ".record"), script);
+}
 
 Result Read(uint32_t seed, const std::string& path) {
   Result r;
@@ -111,59 +159,9 @@ std::string Clock(double seconds) {
   return buffer;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int seeds = 20, jobs = 8;
-  uint32_t first = 1;
-  double minutes = 10;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--seeds")) seeds = std::atoi(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--first")) first = static_cast<uint32_t>(std::atol(argv[i + 1]));
-    if (!std::strcmp(argv[i], "--minutes")) minutes = std::atof(argv[i + 1]);
-    if (!std::strcmp(argv[i], "--jobs")) jobs = std::max(1, std::atoi(argv[i + 1]));
-  }
-  const long playFrames = static_cast<long>(minutes * 60000 / kFrameMs);
-  // Each child renders on one llvmpipe thread or two; the children share the cores.
-  setenv("LP_NUM_THREADS", "2", 0);
-  std::vector<Result> results;
-  std::vector<std::pair<pid_t, uint32_t>> running;
-  auto resultPath = [](uint32_t seed) {
-    return (reliability::fs::path(TOBRIN_BINARY_DIR) / "reliability" /
-            ("win-" + std::to_string(seed) + ".result"))
-        .string();
-  };
-  auto reap = [&]() {
-    int status = 0;
-    const pid_t pid = wait(&status);
-    for (size_t i = 0; i < running.size(); ++i) {
-      if (running[i].first != pid) continue;
-      results.push_back(Read(running[i].second, resultPath(running[i].second)));
-      running.erase(running.begin() + static_cast<long>(i));
-      break;
-    }
-  };
-  for (int k = 0; k < seeds; ++k) {
-    const uint32_t seed = first + static_cast<uint32_t>(k);
-    while (static_cast<int>(running.size()) >= jobs) reap();
-    std::remove(resultPath(seed).c_str());
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const auto dir = reliability::FreshDataCopy("win-" + std::to_string(seed));
-      Life life(seed, playFrames, resultPath(seed));
-      reliability::Script script;
-      script.frameMs = kFrameMs;
-      script.onFrame = [&life](long frame) { life.OnFrame(frame); };
-      _exit(reliability::RunGame(
-          dir, dir.parent_path() / ("win-" + std::to_string(seed) + ".record"), script));
-    }
-    running.push_back({pid, seed});
-  }
-  while (!running.empty()) reap();
-  std::sort(results.begin(), results.end(),
-            [](const Result& a, const Result& b) { return a.seed < b.seed; });
-
+// One player's table and summary.
+void PrintTable(const char* player, const std::vector<Result>& results, int seeds, double minutes) {
+  std::printf("\n%s player:\n\n", player);
   std::printf("| seed | outcome | game time | hit points left | enemies destroyed |\n");
   std::printf("|---|---|---|---|---|\n");
   int wins = 0, losses = 0, none = 0, crashed = 0;
@@ -179,10 +177,84 @@ int main(int argc, char** argv) {
   std::sort(winTimes.begin(), winTimes.end());
   const double median = winTimes.empty() ? 0 : winTimes[winTimes.size() / 2];
   std::printf(
-      "\n%d seeds, %.0f minutes each: %d won, %d lost, %d unfinished, %d crashed; wins took "
-      "%s to %s, median %s\n",
-      seeds, minutes, wins, losses, none, crashed,
+      "\n%s player, %d seeds, %.0f minutes each: %d won, %d lost, %d unfinished, %d crashed; "
+      "wins took %s to %s, median %s\n",
+      player, seeds, minutes, wins, losses, none, crashed,
       Clock(winTimes.empty() ? 0 : winTimes.front()).c_str(),
       Clock(winTimes.empty() ? 0 : winTimes.back()).c_str(), Clock(median).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seeds = 20, jobs = 8;
+  uint32_t first = 1;
+  double minutes = 10;
+  std::string which = "both";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--seeds")) seeds = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--first")) first = static_cast<uint32_t>(std::atol(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--minutes")) minutes = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--jobs")) jobs = std::max(1, std::atoi(argv[i + 1]));
+    if (!std::strcmp(argv[i], "--player")) which = argv[i + 1];
+  }
+  std::vector<std::string> players;
+  if (which != "screen") players.push_back("route");
+  if (which != "route") players.push_back("screen");
+  const long playFrames = static_cast<long>(minutes * 60000 / kFrameMs);
+  // Each child renders on one llvmpipe thread or two; the children share the cores.
+  setenv("LP_NUM_THREADS", "2", 0);
+  struct Job {
+    pid_t pid;
+    size_t player;
+    uint32_t seed;
+  };
+  std::vector<std::vector<Result>> results(players.size());
+  std::vector<Job> running;
+  auto name = [&](size_t player, uint32_t seed) {
+    return "win-" + players[player] + "-" + std::to_string(seed);
+  };
+  auto resultPath = [&](size_t player, uint32_t seed) {
+    return (reliability::fs::path(TOBRIN_BINARY_DIR) / "reliability" /
+            (name(player, seed) + ".result"))
+        .string();
+  };
+  auto reap = [&]() {
+    int status = 0;
+    const pid_t pid = wait(&status);
+    for (size_t i = 0; i < running.size(); ++i) {
+      if (running[i].pid != pid) continue;
+      const Job& job = running[i];
+      results[job.player].push_back(Read(job.seed, resultPath(job.player, job.seed)));
+      running.erase(running.begin() + static_cast<long>(i));
+      break;
+    }
+  };
+  const auto started = std::chrono::steady_clock::now();
+  for (size_t player = 0; player < players.size(); ++player) {
+    for (int k = 0; k < seeds; ++k) {
+      const uint32_t seed = first + static_cast<uint32_t>(k);
+      while (static_cast<int>(running.size()) >= jobs) reap();
+      const std::string out = resultPath(player, seed);
+      std::remove(out.c_str());
+      std::fflush(stdout);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        _exit(players[player] == "route"
+                  ? PlayLife<Life>(seed, playFrames, name(player, seed), out)
+                  : PlayLife<ScreenLife>(seed, playFrames, name(player, seed), out));
+      }
+      running.push_back({pid, player, seed});
+    }
+  }
+  while (!running.empty()) reap();
+  for (size_t player = 0; player < players.size(); ++player) {
+    std::sort(results[player].begin(), results[player].end(),
+              [](const Result& a, const Result& b) { return a.seed < b.seed; });
+    PrintTable(players[player].c_str(), results[player], seeds, minutes);
+  }
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("\nThe run took %s.\n", Clock(took).c_str());
   return 0;
 }

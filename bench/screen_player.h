@@ -1,0 +1,415 @@
+// A player who knows only the screen (screen_view.h): it heads for the nearest red dot on the
+// radar, or the rim arrow when no dot is red; lays the turret's tick onto that dot and fires
+// when the aim marker turns green; steps across the line of fire when near, the other way
+// when the red frame says it was hit; drives round when the marker stays grey. It has no
+// route and no map: it sees it is held by a wall only when the radar stops moving while it
+// drives, and then backs off, turns away and goes round. Its habits (how quick it is, how
+// often it looks away or misses the red frame, how long it holds one way) vary by seed. It
+// plays through the game's keys, posted to the window like the route player's.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "common/globals.h"
+#include "platform/win.h"
+#include "screen_view.h"
+#include "unit/reliability_game.h"
+
+namespace screen {
+
+constexpr float kPi = 3.14159265f;
+
+// How one person plays, drawn from the seed.
+struct Habits {
+  int reaction = 10;       // frames from seeing green or red to acting on it
+  int missedHits = 20;     // per cent of red frames not noticed
+  int lapseChance = 20;    // per cent chance in each ten seconds of looking away
+  int lapseFrames = 50;    // for this long
+  int legFrames = 100;     // one way across the line of fire before turning back
+  float aimSlack = 0.08f;  // radians between the tick and the dot it calls laid
+  int fightPixels = 18;    // a red dot this near the centre is fought, not driven to
+  int standPixels = 12;    // nearer than this it stands and trades shots
+  int greyPatience = 150;  // frames laid on a dot with a grey marker before going round
+};
+
+inline Habits HabitsFor(uint32_t seed) {
+  std::mt19937 rng(seed * 104729u + 17u);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Habits h;
+  h.reaction = pick(6, 20);
+  h.missedHits = pick(5, 40);
+  h.lapseChance = pick(5, 40);
+  h.lapseFrames = pick(25, 100);
+  h.legFrames = pick(60, 140);
+  h.aimSlack = static_cast<float>(pick(5, 10)) / 100.0f;
+  h.fightPixels = pick(15, 21);
+  h.standPixels = pick(8, 14);
+  h.greyPatience = pick(40, 100);
+  return h;
+}
+
+class Player {
+ public:
+  Player(uint32_t seed, long totalFrames)
+      : habits_(HabitsFor(seed)), rng_(seed * 31u + 7u), totalFrames_(totalFrames) {}
+  virtual ~Player() = default;
+
+  void OnFrame(long frame) {
+    frame_ = frame;
+    if (!g_app || !g_hWnd) return;
+    if (frame >= totalFrames_ || quitting_) return Quit();
+    const auto draw = g_app->onDraw;
+    if (draw == &GameApp::DrawPlay) {
+      menuSeen_ = false;
+      Play();
+    } else if (draw == &GameApp::DrawGameOver || draw == &GameApp::DrawVictory) {
+      if (!menuSeen_) {
+        menuSeen_ = true;
+        Release();
+        OnSceneEnd(frame, draw == &GameApp::DrawVictory);
+      }
+    } else if (draw == &GameApp::DrawTitle && frame % 3 == 0) {
+      reliability::PressKey(g_app->menuSelection != 1 ? VK_DOWN : VK_RETURN);
+    }
+  }
+
+  void QuitSoon() { quitting_ = true; }
+
+  // What it is doing and sees, for a trace.
+  std::string Doing() const {
+    static const char* const kNames[] = {"hunt", "back", "round"};
+    static const char* const kMoves[] = {" stand", " dodge", " step", " closer", " farther"};
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%s%s, target %s %.2f rad %.0f px, tick %.2f, marker %s, keys %u %u %u",
+                  kNames[static_cast<int>(mode_)], kMoves[move_],
+                  seen_.dot   ? "dot"
+                  : seen_.any ? "arrow"
+                              : "none",
+                  seen_.angle, seen_.dot ? seen_.pixels : 0.0f, tick_, green_ ? "green" : "grey",
+                  drive_, turn_, turret_);
+    return line;
+  }
+
+ protected:
+  virtual void OnPlayFrame(long frame) {}
+  virtual void OnSceneEnd(long frame, bool victory) {}
+
+ private:
+  static constexpr int kSnapshotFrames = 25;  // how often it looks whether the radar moved
+  static constexpr int kReloadFrames = 100;   // the README's two seconds
+
+  enum class Mode { kHunt, kBack, kRound };
+
+  struct Target {
+    bool dot = false;  // a red dot; otherwise the arrow, or nothing
+    bool any = false;
+    float angle = 0.0f;  // clockwise from the hull's heading
+    float pixels = 0.0f;
+  };
+
+  void Play() {
+    OnPlayFrame(frame_);
+    backlog_ = std::max(0, backlog_ - 1);
+    const View v = Look();
+    WatchProgress(v);
+    NoticeHits(v);
+    if (frame_ < lapseUntil_) return;
+    if (frame_ % 500 == 0 && Dice() < habits_.lapseChance) {
+      lapseUntil_ = frame_ + habits_.lapseFrames;
+      return;
+    }
+    const Target t = Choose(v);
+    seen_ = t, tick_ = v.turretAngle, green_ = v.markerGreen;
+    if (v.markerGreen || !t.dot || t.pixels > habits_.fightPixels) greyFrames_ = 0;
+    if (!t.any) return Release();
+    LayTurret(v, t);
+    Fire(v);
+    if (stuck_) Unstick(t);
+    switch (mode_) {
+      case Mode::kBack:
+        if (frame_ >= modeUntil_) Enter(Mode::kRound, roundFrames_);
+        return;
+      case Mode::kRound:
+        // Round what held it: the target kept off to one side for a while.
+        if (frame_ >= modeUntil_) mode_ = Mode::kHunt;
+        SteerTo(t.angle + side_ * roundAngle_);
+        SetHeld(&drive_, VK_UP);
+        return;
+      case Mode::kHunt:
+        break;
+    }
+    if (!t.dot || t.pixels > habits_.fightPixels) {
+      move_ = kStand;
+      SteerLoosely(t.angle);
+      SetHeld(&drive_, std::fabs(t.angle) < 1.2f ? VK_UP : 0u);
+      return;
+    }
+    Fight(v, t);
+  }
+
+  // The nearest red dot; else the arrow.
+  static Target Choose(const View& v) {
+    Target t;
+    float best = 1e9f;
+    for (const View::Dot& d : v.dots) {
+      if (!d.live) continue;
+      const float r = std::hypot(static_cast<float>(d.right), static_cast<float>(d.ahead));
+      if (r < best) {
+        best = r;
+        t.any = t.dot = true;
+        t.pixels = r;
+        t.angle =
+            r > 0 ? std::atan2(static_cast<float>(d.right), static_cast<float>(d.ahead)) : 0.0f;
+      }
+    }
+    if (!t.any && v.arrow) t.any = true, t.angle = v.arrowAngle, t.pixels = 1e9f;
+    return t;
+  }
+
+  // Near the dot. While the marker is green it stands and fires; hit, it steps side on out
+  // of the line for a while. Laid on the dot with the marker grey for a while, something
+  // stands between, and it tries another place in turn: a step to one side, a longer one to
+  // the other, then closer (or, near, farther back), each until the marker turns green.
+  void Fight(const View& v, const Target& t) {
+    if (hitNoticed_) {
+      hitNoticed_ = false;
+      leg_ = -leg_;
+      Move(kDodge, habits_.legFrames);
+    }
+    if (v.markerGreen && move_ != kDodge) move_ = kStand;
+    if (frame_ >= moveUntil_) move_ = kStand;
+    if (move_ == kStand && nearlyLaid_ && !v.markerGreen && ++greyFrames_ > habits_.greyPatience) {
+      greyFrames_ = 0;
+      switch (tryNext_++ % 3) {
+        case 0:
+          Move(kStep, habits_.legFrames);
+          break;
+        case 1:
+          leg_ = -leg_;
+          Move(kStep, 2 * habits_.legFrames);
+          break;
+        default:
+          Move(t.pixels > habits_.standPixels ? kCloser : kFarther, habits_.legFrames);
+      }
+    }
+    // Side on: whichever side-on heading is the nearer turn.
+    const float across = t.angle > 0 ? t.angle - kPi / 2 : t.angle + kPi / 2;
+    switch (move_) {
+      case kStand:
+        SetHeld(&drive_, 0);
+        SetHeld(&turn_, 0);
+        break;
+      case kDodge:
+      case kStep:
+        SteerTo(across);
+        SetHeld(&drive_, leg_ > 0 ? VK_UP : VK_DOWN);
+        break;
+      case kCloser:
+        SteerTo(t.angle);
+        SetHeld(&drive_, std::fabs(t.angle) < 1.2f ? VK_UP : 0u);
+        break;
+      case kFarther:
+        SteerTo(t.angle);
+        SetHeld(&drive_, std::fabs(t.angle) < 1.2f ? VK_DOWN : 0u);
+        break;
+    }
+  }
+
+  void Move(int move, long frames) {
+    move_ = move;
+    moveUntil_ = frame_ + frames;
+  }
+
+  void NoticeHits(const View& v) {
+    if (v.hitFrame && !sawHitFrame_ && Dice() >= habits_.missedHits)
+      hitAt_ = frame_ + habits_.reaction;
+    sawHitFrame_ = v.hitFrame;
+    if (hitAt_ && frame_ >= hitAt_) hitAt_ = 0, hitNoticed_ = true;
+  }
+
+  // Every half second: did any dot stay within a pixel of where it was a second ago while
+  // it drove? Then it has not moved (a wall that turns the hull back along itself keeps
+  // the dots shaking about one place, whatever it steers).
+  void WatchProgress(const View& v) {
+    if (drive_ != lastDrive_) driveSince_ = frame_, lastDrive_ = drive_;
+    if (turn_ != lastTurn_) turnSince_ = frame_, lastTurn_ = turn_;
+    if (turn_ != 0) turnedSince_ = frame_;
+    if (frame_ % kSnapshotFrames != 0) return;
+    // Driving, or turning on the spot: either moves the dots.
+    const bool drove = (drive_ != 0 && frame_ - driveSince_ >= 2 * kSnapshotFrames) ||
+                       (turn_ != 0 && frame_ - turnSince_ >= 2 * kSnapshotFrames);
+    bool still = false;
+    if (!v.dots.empty()) {
+      for (const View::Dot& a : v.dots) {
+        for (const View::Dot& b : older_) {
+          if (a.live == b.live && std::abs(a.right - b.right) <= 1 &&
+              std::abs(a.ahead - b.ahead) <= 1)
+            still = true;
+        }
+      }
+      arrowStill_ = 0;
+    } else if (v.arrow) {
+      // An arrow dead ahead does not move while the tank drives at it: only a long straight
+      // drive with it fixed says something.
+      const bool straight = frame_ - turnedSince_ >= kSnapshotFrames;
+      arrowStill_ =
+          straight && std::fabs(v.arrowAngle - snapshotArrow_) < 0.01f ? arrowStill_ + 1 : 0;
+      still = arrowStill_ >= 8;
+      if (still) arrowStill_ = 0;
+    }
+    stuck_ = drove && still;
+    older_ = snapshot_;
+    snapshot_ = v.dots;
+    snapshotArrow_ = v.arrowAngle;
+  }
+
+  // Held: back off turning away, then go round, more widely each time it is held again soon.
+  void Unstick(const Target& t) {
+    stuck_ = false;
+    const bool again = frame_ - lastStuck_ < 400;
+    lastStuck_ = frame_;
+    tries_ = again ? tries_ + 1 : 0;
+    const bool fighting = mode_ == Mode::kHunt && t.dot && t.pixels <= habits_.fightPixels;
+    if (fighting && tries_ == 0) {
+      // In a fight, a wall first only ends the move.
+      leg_ = -leg_;
+      moveUntil_ = frame_;
+      return;
+    }
+    if (tries_ == 0) side_ = Dice() < 50 ? 1 : -1;
+    // Held again and again, it tries each way in turn: back turning away, back turning the
+    // other way, then forward either way.
+    static constexpr int kWays[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    const int* way = kWays[tries_ % 4];
+    roundAngle_ = std::min(1.0f + 0.3f * static_cast<float>(tries_ % 3), 1.6f);
+    roundFrames_ = 100 + 50 * (tries_ % 3);
+    backlog_ = 0;  // these keys matter more than any waiting
+    SetHeld(&drive_, way[0] < 0 ? VK_DOWN : VK_UP);
+    backlog_ = 0;
+    // Backing, the hull turns the other way from its nose.
+    SetHeld(&turn_, side_ * way[0] * way[1] < 0 ? VK_LEFT : VK_RIGHT);
+    Enter(Mode::kBack, 25 + Dice() / 4);
+  }
+
+  void Enter(Mode m, long frames) {
+    mode_ = m;
+    modeUntil_ = frame_ + frames;
+  }
+
+  // The hull onto an angle of the radar (clockwise from up); right lowers the heading.
+  void SteerTo(float angle) {
+    angle = Wrap(angle);
+    SetHeld(&turn_, angle > 0.09f ? VK_RIGHT : angle < -0.09f ? VK_LEFT : 0u);
+  }
+
+  // On the way, near enough is good enough: a wall it runs along is not fought.
+  void SteerLoosely(float angle) {
+    angle = Wrap(angle);
+    if (turn_ == 0 && std::fabs(angle) < 0.4f) return;
+    SteerTo(angle);
+  }
+
+  // The tick onto the target; the turret turns five degrees a frame, so near the end it
+  // taps one step at a time.
+  void LayTurret(const View& v, const Target& t) {
+    const float off = Wrap(t.angle - v.turretAngle);
+    laid_ = std::fabs(off) <= habits_.aimSlack;
+    nearlyLaid_ = std::fabs(off) <= 0.3f;
+    if (std::fabs(off) > 0.3f) {
+      SetHeld(&turret_, off > 0 ? VK_PRIOR : VK_HOME);
+    } else {
+      SetHeld(&turret_, 0);
+      if (!laid_ && frame_ % 3 == 0) Tap(off > 0 ? VK_PRIOR : VK_HOME, 2);
+    }
+  }
+
+  // On green, after its reaction time, once the gun has had its two seconds.
+  void Fire(const View& v) {
+    greenFrames_ = v.markerGreen ? greenFrames_ + 1 : 0;
+    if (greenFrames_ < habits_.reaction || frame_ - lastShot_ < kReloadFrames) return;
+    reliability::PressKey(VK_SPACE);  // the trigger waits for nothing
+    ++backlog_;
+    lastShot_ = frame_;
+  }
+
+  static float Wrap(float a) {
+    while (a > kPi) a -= 2 * kPi;
+    while (a < -kPi) a += 2 * kPi;
+    return a;
+  }
+
+  int Dice() { return std::uniform_int_distribution<int>(0, 99)(rng_); }
+
+  void Quit() {
+    if (frame_ % 4 != 0) return;
+    Release();
+    reliability::PressKey(VK_ESCAPE);
+  }
+
+  // The game takes one command a frame: keys pressed faster than that would act ever later,
+  // so, like fingers, it presses no more than it can see act.
+  void SetHeld(UINT* held, UINT key) {
+    if (*held == key || backlog_ >= 2) return;
+    if (*held) PostMessageA(g_hWnd, WM_KEYUP, *held, 0), ++backlog_;
+    *held = key;
+    if (key) PostMessageA(g_hWnd, WM_KEYDOWN, key, 0), ++backlog_;
+  }
+  void Tap(UINT key, int commands) {
+    if (backlog_ >= 2) return;
+    reliability::PressKey(key);
+    backlog_ += commands;
+  }
+
+  void Release() {
+    backlog_ = 0;
+    SetHeld(&drive_, 0);
+    backlog_ = 0;
+    SetHeld(&turn_, 0);
+    backlog_ = 0;
+    SetHeld(&turret_, 0);
+  }
+
+  Habits habits_;
+  Target seen_;
+  float tick_ = 0.0f;
+  bool green_ = false;
+  std::mt19937 rng_;
+  long totalFrames_;
+  long frame_ = 0;
+  bool quitting_ = false, menuSeen_ = false;
+  UINT drive_ = 0, turn_ = 0, turret_ = 0;
+  int backlog_ = 0;  // commands posted and not yet taken, as far as it can tell
+  Mode mode_ = Mode::kHunt;
+  long modeUntil_ = 0;
+  long lapseUntil_ = 0;
+  // Fighting.
+  enum { kStand, kDodge, kStep, kCloser, kFarther };
+  int move_ = kStand, tryNext_ = 0;
+  long moveUntil_ = 0;
+  int leg_ = 1;
+  bool laid_ = false, nearlyLaid_ = false;
+  int greenFrames_ = 0, greyFrames_ = 0;
+  long lastShot_ = -1000;
+  bool sawHitFrame_ = false, hitNoticed_ = false;
+  long hitAt_ = 0;
+  // Seeing it is held, and going round.
+  std::vector<View::Dot> snapshot_, older_;
+  float snapshotArrow_ = 0.0f;
+  int arrowStill_ = 0;
+  bool stuck_ = false;
+  UINT lastDrive_ = 0, lastTurn_ = 0;
+  long driveSince_ = 0, turnSince_ = 0, turnedSince_ = 0, lastStuck_ = -100000;
+  int tries_ = 0, side_ = 1;
+  float roundAngle_ = 1.0f;
+  long roundFrames_ = 100;
+};
+
+}  // namespace screen
