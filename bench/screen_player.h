@@ -117,6 +117,12 @@ class Player {
 
   void Play() {
     OnPlayFrame(frame_);
+    // The paused notice (another window took the keyboard): the keys were let go; P again.
+    if (g_app->playPause.paused) {
+      Release();
+      if (frame_ >= nextResume_) reliability::PressKey('P'), nextResume_ = frame_ + 3;
+      return;
+    }
     backlog_ = std::max(0, backlog_ - 1);
     const View v = Look();
     WatchProgress(v);
@@ -385,6 +391,7 @@ class Player {
   long totalFrames_;
   long frame_ = 0;
   bool quitting_ = false, menuSeen_ = false;
+  long nextResume_ = 0;
   UINT drive_ = 0, turn_ = 0, turret_ = 0;
   int backlog_ = 0;  // commands posted and not yet taken, as far as it can tell
   Mode mode_ = Mode::kHunt;
