@@ -248,6 +248,48 @@ void Rect(float x0, float y0, float x1, float y1) {
   glEnd();
 }
 
+// A pass drawn over the finished frame in window pixels (x right, y down), untextured and
+// unlit; everything it changes is put back when it ends. Only the groups of state drawn with
+// are saved, and the texture binding and its mode by hand, since the texture group would
+// copy every texture unit's state.
+class ScreenPass {
+ public:
+  ScreenPass() {
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureMode_);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, g_width, g_height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LINE_STIPPLE);
+  }
+  ~ScreenPass() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(matrixMode_));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureMode_);
+    glPopAttrib();
+  }
+  ScreenPass(const ScreenPass&) = delete;
+  ScreenPass& operator=(const ScreenPass&) = delete;
+
+ private:
+  GLint matrixMode_ = GL_MODELVIEW, texture_ = 0, textureMode_ = GL_MODULATE;
+};
+
 void DrawRadar(const hud::RadarView& radar) {
   const float cx = hud::kRadarCentreX, cy = hud::kRadarCentreY, r = hud::kRadarRadius;
   glEnable(GL_BLEND);
@@ -406,27 +448,7 @@ void GameApp::DrawAdditions() {
   hud::ComputeRadar(playObjects, radarView);
   const uint32_t now = g_frameClock.currentTime;
 
-  // Only the groups of state drawn with; the texture binding and its mode by hand, since
-  // the texture group would copy every texture unit's state.
-  glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
-  GLint matrixMode = GL_MODELVIEW, texture = 0, textureMode = GL_MODULATE;
-  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureMode);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, g_width, g_height, 0.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_FOG);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LINE_STIPPLE);
-
+  const ScreenPass pass;
   DrawRadar(radarView);
   if (marker) DrawMarker(static_cast<float>(mx), static_cast<float>(g_height - my), markerLive);
   if (hud::HitFrameShowing(hudEvents, now)) DrawHitFrame();
@@ -446,32 +468,11 @@ void GameApp::DrawAdditions() {
 
   glColor3f(1.0f, 1.0f, 0.0f);
   DrawEnemiesLeft(hudWords, hud::EnemiesLeft(playObjects));
-
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(static_cast<GLenum>(matrixMode));
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureMode);
-  glPopAttrib();
 }
 
 void GameApp::DrawPauseNotice() {
   if (!playPause.paused || onDraw != &GameApp::DrawPlay || pausedBanner == 0) return;
-  // A pass of its own over the finished frame: every state it touches is put back.
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, g_width, g_height, 0.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glDisable(GL_LIGHTING);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_FOG);
+  const ScreenPass pass;
   glCallList(pausedBanner);
   glEnable(GL_TEXTURE_2D);
   glColor3f(1.0f, 1.0f, 1.0f);
@@ -488,9 +489,4 @@ void GameApp::DrawPauseNotice() {
   glTexCoord2f(0.0f, 0.0f);
   glVertex2f(left, top + kPausedHeight);
   glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopAttrib();
 }
