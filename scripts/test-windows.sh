@@ -92,10 +92,9 @@ unit_tests rest -j"$(nproc)" -L unit -E sound_bank
 WINEPREFIX="$TOBRIN_WINE_DIR/unit" wineserver -k || true
 
 echo "== Windows build under Wine: end-to-end"
-# victory_stops_the_tank stays out: under a loaded machine its tank is seen moving on the
-# victory screen now and then (1 run in 8 here, with nine games under Wine at once).
-cases=(start_and_quit title_menu drive_and_fire escape_then_quit game_over victory
-       missing_ground missing_menu_picture no_audio_device pause focus_elsewhere radar_dot_moves)
+# The cases the table in game_test.py marks for Wine (why others stay out is said there).
+case_list=$(python3 tests/e2e/game_test.py --list wine)
+mapfile -t cases <<<"$case_list"
 artifacts="$build/e2e-failed"
 rm -rf "$artifacts"
 # A case is played once more only when Wine faulted as it started the game: the window never

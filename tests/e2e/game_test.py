@@ -4,6 +4,10 @@ from outside, pictures and exit codes checked as a player would see them.
 
     game_test.py --game BIN --source REPO [--artifacts DIR] [--in-place DIR] CASE...
     game_test.py --game BIN --source REPO --screenshot FILE.png
+    game_test.py --list linux|wine
+
+This table is the one list of cases: the build adds a test for each case --list linux
+prints, and the Wine stage plays those --list wine prints.
 """
 
 import argparse
@@ -24,15 +28,18 @@ import listen
 import screen
 
 CASES = {}
+PLATFORMS = ("linux", "wine")
 
 
-def case(**setup):
-    """Registers a case; `setup` names the changes to its working directory
-    (replace: a function of the data tree giving {path: content}; remove: paths)
-    and extra environment for the game."""
+def case(runs=PLATFORMS, **setup):
+    """Registers a case; `runs` names the test suites that play it (the Linux build's
+    tests, the Wine stage; none for a case played only by hand or by another script);
+    `setup` names the changes to its working directory (replace: a function of the data
+    tree giving {path: content}; remove: paths) and extra environment for the game."""
+    assert set(runs) <= set(PLATFORMS), runs
 
     def register(fn):
-        CASES[fn.__name__] = (fn, setup)
+        CASES[fn.__name__] = (fn, setup, runs)
         return fn
 
     return register
@@ -429,7 +436,8 @@ def pause(s):
         s.game.keyup("Up")
 
 
-@case(replace=player_alone)
+# Not played under Wine so far.
+@case(runs=["linux"], replace=player_alone)
 def minimised(s):
     """A minimised game draws nothing (it hardly uses the processor) and pauses: shown
     again, it waits under the paused notice for P."""
@@ -458,7 +466,8 @@ def minimised(s):
           "P did not resume play")
 
 
-@case(replace=player_alone)
+# Under Wine only: the other program is Notepad in the game's prefix.
+@case(runs=["wine"], replace=player_alone)
 def focus_elsewhere(s):
     """Another program takes the keyboard while D is held and D is let go there: the game
     pauses, and once P resumes it the tank does not turn on by itself. (Under Wine, where
@@ -500,7 +509,9 @@ def focus_elsewhere(s):
 ORBIT_SECONDS = 14.4
 
 
-@case(replace=one_tank_ahead)
+# Not under Wine: under a loaded machine its tank is seen moving on the victory screen now
+# and then (1 run in 8 there, with nine games under Wine at once).
+@case(runs=["linux"], replace=one_tank_ahead)
 def victory_stops_the_tank(s):
     """Up held from the start of play drives the tank up to the last enemy, where it stops
     and fires; Up still held at the victory and released on the victory screen, the tank
@@ -569,7 +580,8 @@ def radar_dot_moves(s):
     check(len(dots) == 1 and 8 < dots[0][1] < 20, "radar dots after the half turn: %r" % dots)
 
 
-@case(replace=one_tank_ahead)
+# Not played under Wine so far.
+@case(runs=["linux"], replace=one_tank_ahead)
 def marker_green_in_the_open(s):
     """With the gun laid on a lone tank in the open, the aim marker is green."""
     s.title_screen()
@@ -580,7 +592,8 @@ def marker_green_in_the_open(s):
           % screen.marker_colour(s.keep(s.game.shot(), "marker")))
 
 
-@case(replace=tank_behind_cover)
+# Not played under Wine so far.
+@case(runs=["linux"], replace=tank_behind_cover)
 def marker_grey_behind_cover(s):
     """With a cover block between the gun and the tank, the marker is grey."""
     s.title_screen()
@@ -591,7 +604,8 @@ def marker_grey_behind_cover(s):
     check(colour == "grey", "the marker behind cover is %r" % colour)
 
 
-@case(replace=turrets_around_player)
+# Not played under Wine so far.
+@case(runs=["linux"], replace=turrets_around_player)
 def red_frame_when_hit(s):
     """A turret's shell lands on the player: the red frame shows along the edge, and
     is gone again a moment later while the hit points stay lower."""
@@ -605,7 +619,8 @@ def red_frame_when_hit(s):
           not screen.hit_frame_shown(s.settle("after", 0.4)), "the red frame stays")
 
 
-@case(replace=one_tank_ahead)
+# Not played under Wine so far.
+@case(runs=["linux"], replace=one_tank_ahead)
 def enemies_count_after_kill(s):
     """ENEMIES 1 in play; after the kill the count is 0 (over the victory screen)."""
     s.title_screen()
@@ -634,7 +649,9 @@ def missing_ground(s):
     check(s.game.wait_exit() == 1, "exit code %s" % s.game.proc.returncode)
 
 
-@case()
+# In no suite: it needs a game with no data beside it, which scripts/test-packages.sh
+# plays (--in-place) from the packages it makes.
+@case(runs=[])
 def data_not_found(s):
     """A game with no data beside it, started in its own folder (--in-place): one
     box naming every folder this build looks in and no other, then exit code 1.
@@ -704,8 +721,10 @@ def portrait(opts, path):
 
 def main(argv):
     parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--source", required=True)
+    parser.add_argument("--game")
+    parser.add_argument("--source")
+    parser.add_argument("--list", choices=PLATFORMS,
+                        help="print the names of the cases this suite plays, one a line")
     parser.add_argument("--artifacts", help="save every picture taken under this folder")
     parser.add_argument("--failure-artifacts", help="save the pictures of failed cases here")
     parser.add_argument("--screenshot", help="save a picture of play here instead")
@@ -715,6 +734,11 @@ def main(argv):
                         help="start the game in DIR as it stands, not in a copy of the data")
     parser.add_argument("cases", nargs="*")
     opts = parser.parse_args(argv)
+    if opts.list:
+        print("\n".join(name for name, (_, _, runs) in CASES.items() if opts.list in runs))
+        return 0
+    if not opts.game or not opts.source:
+        parser.error("--game and --source are needed to play")
     opts.game, opts.source = os.path.abspath(opts.game), os.path.abspath(opts.source)
     if opts.wine:
         opts.wine = os.path.abspath(opts.wine)
@@ -728,7 +752,7 @@ def main(argv):
         if name not in CASES:
             print("unknown case %r; known: %s" % (name, ", ".join(CASES)))
             return 2
-        fn, setup = CASES[name]
+        fn, setup, _ = CASES[name]
         s = Session(opts, name, **setup)
         started = time.monotonic()
         try:
