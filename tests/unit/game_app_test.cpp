@@ -7,6 +7,7 @@
 #include "app/bitmap_font.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
+#include "support/message_boxes.h"
 #include "world/camera.h"
 #include "world/object_list.h"
 #include "world/turret.h"
@@ -310,11 +311,6 @@ TEST_F(GameAppTest, KeyboardKeysReachTheModesThroughTheWindowProcedure) {
 // An object list without a first object ends the game with a box naming the file.
 class EmptyListTest : public ::testing::Test {};
 
-int PrintBox(HWND, const char* text, const char* caption, UINT) {
-  std::fprintf(stderr, "box: %s\n", text);
-  return IDOK;
-}
-
 TEST_F(EmptyListTest, TitleListWithoutObjectsEndsWithExitCode1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -325,11 +321,11 @@ TEST_F(EmptyListTest, TitleListWithoutObjectsEndsWithExitCode1) {
         std::FILE* f = std::fopen("obj-list/demolist.txt", "w");
         std::fputs("title scene objects\n0\n", f);
         std::fclose(f);
-        platform::SetMessageBoxHook(PrintBox);
+        platform::SetMessageBoxHook(testing_boxes::PrintBox);
         app_fixture::OpenGameWindow();
         std::_Exit(4);
       },
-      ::testing::ExitedWithCode(1), "box: obj-list/demolist.txt");
+      ::testing::ExitedWithCode(1), "box <obj-list/demolist.txt> ");
 }
 
 }  // namespace

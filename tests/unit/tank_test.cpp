@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "fixtures/world/gl_capture.h"
 #include "fixtures/world/world_setup.h"
 #include "platform/win.h"
+#include "support/message_boxes.h"
 #include "world/shell.h"
 #include "world/tuning.h"
 #include "world/turret.h"
@@ -288,13 +288,8 @@ TEST_F(TankTest, WreckOutOfViewIsNotDrawnAndStopsDrifting) {
   EXPECT_FALSE(Capture([&enemy] { enemy.RunFrame(); }).empty());
 }
 
-int ReportBox(HWND, const char* text, const char* caption, UINT type) {
-  std::fprintf(stderr, "box <%s> <%s> %u\n", text, caption, type);
-  return IDOK;
-}
-
 void StartWithBoxesOnStderr() {
-  platform::SetMessageBoxHook(ReportBox);
+  platform::SetMessageBoxHook(testing_boxes::PrintBox);
   Tank t{0, 1, {0.0f, 0.0f, 0.0f}};
   t.Start(&t, nullptr, nullptr);
 }
@@ -310,7 +305,7 @@ TEST(TankDeathTest, HullThatYieldsNothingEndsTheProcess) {
   ASSERT_EQ(std::remove((models + "/obj/tank/stank/tank1.txt").c_str()), 0);
   world_setup::WorkingDir inside(models);
   EXPECT_EXIT(StartWithBoxesOnStderr(), ::testing::ExitedWithCode(1),
-              "box <car/Tank1.txt> <화일 읽기 실패> 16");
+              "box <car/Tank1.txt> <화일 읽기 실패> 16 unowned");
 }
 
 }  // namespace
