@@ -19,7 +19,7 @@ struct IDirectSound;
 struct IDirectSoundBuffer;
 #else
 #pragma pack(push, 1)
-// A wave format block with the reference layout (18 bytes).
+// A wave format block with the Windows layout (18 bytes).
 struct WAVEFORMATEX {
   WORD wFormatTag;
   WORD nChannels;

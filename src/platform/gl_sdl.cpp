@@ -124,7 +124,7 @@ HGLRC wglCreateContext(HDC hdc) {
     platform::NoteWindowError("");
     return nullptr;
   }
-  // SDL makes a new context current; the reference leaves that to wglMakeCurrent.
+  // SDL makes a new context current; Windows leaves that to wglMakeCurrent.
   SDL_GL_MakeCurrent(g_current ? g_current->window->sdl : nullptr,
                      g_current ? g_current->sdl : nullptr);
   auto* rc = new GLContextRec;

@@ -122,7 +122,7 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
 int platform::MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
                                  const char* note) {
   if (g_messageBoxHook) return g_messageBoxHook(owner, text, caption, type);
-  // A null caption means the system's default title, as on the reference platform.
+  // A null caption means the system's default title, as on Windows.
   const char* title = caption ? caption : "Error";
   const char* body = text ? text : "";
   if (note) {

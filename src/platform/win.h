@@ -244,7 +244,7 @@ struct PAINTSTRUCT {
   BYTE rgbReserved[32];
 };
 
-// Pixel formats: the 40-byte descriptor, with the reference layout.
+// Pixel formats: the 40-byte descriptor, with the Windows layout.
 struct PIXELFORMATDESCRIPTOR {
   WORD nSize;
   WORD nVersion;

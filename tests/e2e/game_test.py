@@ -333,6 +333,20 @@ def escape_then_quit(s):
           % s.game.proc.returncode)
 
 
+def end_screen_then_fresh_play(s, name, label, banner, other, seconds=0.4):
+    """Once the end screen has settled: the menu with the first item lit, its own banner
+    and not the other, no hit points; Enter starts a fresh play with 20 hit points."""
+    picture = s.settle(label, seconds)
+    check(s.menu_state(picture) == 1, "%s without the first item highlighted" % name)
+    check(screen.banner_shown(picture, s.banner_image(banner)), "no %s banner" % name)
+    check(not screen.banner_shown(picture, s.banner_image(other)),
+          "the %s banner after the %s" % (other, name))
+    check(not screen.hit_points_shown(picture), "the hit-point line is shown after the %s" % name)
+    s.game.key("Return")
+    hit_points = screen.read_hit_points(s.play_screen())
+    check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
+
+
 @case(replace=turrets_around_player)
 def game_over(s):
     """Turrets close by destroy the tank: the game-over screen shows the menu and
@@ -343,15 +357,7 @@ def game_over(s):
     picture = s.wait_for(lambda p: s.menu_state(p) is not None, 40)
     check(picture, "no game-over screen within 40 s")
     s.keep(picture, "game-over")
-    picture = s.settle("game-over")
-    check(s.menu_state(picture) == 1, "game over without the first item highlighted")
-    check(screen.banner_shown(picture, s.banner_image("gameover")), "no game-over banner")
-    check(not screen.banner_shown(picture, s.banner_image("victory")),
-          "the victory banner after a game over")
-    check(not screen.hit_points_shown(picture), "the hit-point line is shown after game over")
-    s.game.key("Return")
-    hit_points = screen.read_hit_points(s.play_screen())
-    check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
+    end_screen_then_fresh_play(s, "game over", "game-over", "gameover", "victory")
 
 
 def one_tank_ahead(data):
@@ -380,15 +386,7 @@ def victory(s):
 
     picture = wait_until(won, 40, interval=0.5)
     check(picture, "no victory within 40 s of firing")
-    picture = s.settle("victory", 0.6)
-    check(s.menu_state(picture) == 1, "victory without the first item highlighted")
-    check(screen.banner_shown(picture, s.banner_image("victory")), "no victory banner")
-    check(not screen.banner_shown(picture, s.banner_image("gameover")),
-          "the game-over banner after a victory")
-    check(not screen.hit_points_shown(picture), "the hit-point line is shown after the victory")
-    s.game.key("Return")
-    hit_points = screen.read_hit_points(s.play_screen())
-    check(hit_points == "20", "the fresh play reads %r hit points" % hit_points)
+    end_screen_then_fresh_play(s, "victory", "victory", "victory", "gameover", 0.6)
     s.game.key("Escape", "Escape")
     check(s.game.wait_exit() == 0, "exit code %s" % s.game.proc.returncode)
 

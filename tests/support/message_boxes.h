@@ -1,4 +1,4 @@
-// Records message boxes instead of showing them.
+// Records or prints message boxes instead of showing them.
 #pragma once
 
 #include <string>
@@ -20,4 +20,8 @@ struct Scope {
   ~Scope();
   const std::vector<Box>& boxes() const;
 };
+// A message-box hook for death tests, whose child's boxes only its output can tell: prints
+// each box to standard error as "box <text> <caption> <type> <owned|unowned>", owned when
+// it belongs to the game window.
+int PrintBox(HWND owner, const char* text, const char* caption, UINT type);
 }  // namespace testing_boxes

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "common/frame_clock.h"
 #include "app/game_app.h"
+#include "common/frame_clock.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "world/camera.h"
@@ -164,49 +164,44 @@ TEST_F(FrameTest, PlayShowsTheHitPointsBelowTheRateAndNoMenu) {
   EXPECT_FALSE(p.g > 60 && p.r < p.g / 4) << "menu's green half in play";
 }
 
-TEST_F(FrameTest, GameOverShowsTheMenuAgainWithTheFirstItem) {
-  g_app->KeyDown(VK_RETURN);
-  g_app->playObjects->state = 1;
-  DrawOneFrame();
-  ASSERT_TRUE(g_app->onDraw == &GameApp::DrawGameOver);
-  DrawOneFrame();
-  const Pixel p = ReadPicture().At(kMenuX, kMenuY);
-  EXPECT_GT(p.r, 60);
-  EXPECT_LT(p.g, p.r / 4);
-}
-
-TEST_F(FrameTest, GameOverAndVictoryShowTheirBannerAboveTheMenuAndOtherModesNone) {
+TEST_F(FrameTest, GameOverAndVictoryShowTheirBannerAboveTheMenuWithTheFirstItemLit) {
   // The fixture's game-over banner is green, its victory banner red; the sky behind is
-  // white drawn in yellow.
+  // white drawn in yellow. The menu's lit first item is red.
   enum class Shown { Sky, Green, Red };
   struct Case {
     const char* name;
     void (*setUp)();
+    void (GameApp::*draw)();
     Shown shown;
+    bool menu;
   };
   const Case cases[] = {
-      {"title", [] {}, Shown::Sky},
-      {"play", [] { g_app->KeyDown(VK_RETURN); }, Shown::Sky},
+      {"title", [] {}, &GameApp::DrawTitle, Shown::Sky, true},
+      {"play", [] { g_app->KeyDown(VK_RETURN); }, &GameApp::DrawPlay, Shown::Sky, false},
       {"game over",
        [] {
          g_app->KeyDown(VK_RETURN);
          g_app->playObjects->state = 1;
        },
-       Shown::Green},
+       &GameApp::DrawGameOver, Shown::Green, true},
       {"victory",
        [] {
          g_app->KeyDown(VK_RETURN);
          for (WorldObject* o = g_app->playObjects->next; o; o = o->next) o->state = 1;
        },
-       Shown::Red},
+       &GameApp::DrawVictory, Shown::Red, true},
   };
   for (const Case& c : cases) {
     TearDown();
     SetUp();
     c.setUp();
     DrawOneFrame();  // the frame that may switch modes
+    ASSERT_TRUE(g_app->onDraw == c.draw) << c.name;
     DrawOneFrame();
-    const Pixel p = ReadPicture().At(kBannerX, kBannerY);
+    const Picture picture = ReadPicture();
+    const Pixel m = picture.At(kMenuX, kMenuY);
+    EXPECT_EQ(m.r > 60 && m.g < m.r / 4, c.menu) << c.name;
+    const Pixel p = picture.At(kBannerX, kBannerY);
     switch (c.shown) {
       case Shown::Sky:
         EXPECT_NEAR(p.r, p.g, 20) << c.name;

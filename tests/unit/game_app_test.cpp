@@ -7,6 +7,7 @@
 #include "app/bitmap_font.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
+#include "support/message_boxes.h"
 #include "world/camera.h"
 #include "world/object_list.h"
 #include "world/turret.h"
@@ -182,30 +183,7 @@ TEST_F(GameAppTest, EscInPlayThenAnArrowAndEnterStartsAFreshScene) {
   EXPECT_NE(app().playObjects, first);
 }
 
-TEST_F(GameAppTest, DestroyedPlayerTankSwitchesToGameOverOnceAndEnterRestarts) {
-  StartPlay();
-  WorldObject* tank = app().playObjects;
-  tank->state = 1;
-  DrawOneFrame();
-  ExpectMode(&GameApp::DrawGameOver, &GameApp::GameOverKeyDown, &GameApp::IgnoreKey, 1, 4, tank);
-  DrainQueue();
-  app().KeyUp(VK_UP);  // stops of keys released after a game over are never pushed
-  app().KeyDown(VK_SPACE);
-  EXPECT_TRUE(DrainQueue().empty());
-  DrawOneFrame();  // game-over frames draw without switching again
-  EXPECT_TRUE(app().onDraw == &GameApp::DrawGameOver);
-
-  app().KeyDown(VK_NUMPAD3);  // toggles like any menu key
-  EXPECT_EQ(app().menuSelection, 0);
-  app().KeyDown(VK_NUMPAD3);
-  app().KeyDown(VK_RETURN);
-  ExpectMode(&GameApp::DrawPlay, &GameApp::PlayKeyDown, &GameApp::PlayKeyUp, 0, 1,
-             app().playObjects);
-  EXPECT_NE(app().playObjects, tank);
-  EXPECT_EQ(app().playObjects->state, 0);
-}
-
-TEST_F(GameAppTest, EveryEnemyDestroyedWithThePlayerAliveIsAVictoryChoosingStart) {
+TEST_F(GameAppTest, EveryEnemyDestroyedWithThePlayerAliveIsAVictory) {
   struct Case {
     const char* name;
     bool playerDestroyed;
@@ -236,25 +214,50 @@ TEST_F(GameAppTest, EveryEnemyDestroyedWithThePlayerAliveIsAVictoryChoosingStart
     DrawOneFrame();
     EXPECT_TRUE(app().onDraw == c.expected);
   }
-  // The victory screen works like the game-over screen: orbit, "start" lit, Enter plays.
-  app().InstallTitleMode(1);
-  StartPlay();
-  WorldObject* tank = app().playObjects;
-  for (WorldObject* o = tank->next; o; o = o->next) o->state = 1;
-  DrawOneFrame();
-  ExpectMode(&GameApp::DrawVictory, &GameApp::VictoryKeyDown, &GameApp::IgnoreKey, 1, 4, tank);
-  app().KeyUp(VK_UP);
-  app().KeyDown(VK_SPACE);
-  EXPECT_TRUE(DrainQueue().empty());
-  DrawOneFrame();
-  EXPECT_TRUE(app().onDraw == &GameApp::DrawVictory);
-  app().KeyDown(VK_DOWN);
-  EXPECT_EQ(app().menuSelection, 0);
-  app().KeyDown(VK_UP);
-  app().KeyDown(VK_RETURN);
-  ExpectMode(&GameApp::DrawPlay, &GameApp::PlayKeyDown, &GameApp::PlayKeyUp, 0, 1,
-             app().playObjects);
-  EXPECT_NE(app().playObjects, tank);
+}
+
+// Both end screens switch once, orbit the player's tank with "start" lit, push no tank
+// commands, toggle like any menu, and Enter plays a fresh scene.
+TEST_F(GameAppTest, GameOverAndVictorySwitchOnceAndEnterStartsAFreshPlay) {
+  struct Case {
+    const char* name;
+    void (*end)(WorldObject* tank);
+    Draw draw;
+    Handler keyDown;
+    uint32_t toggle, toggleBack;
+  };
+  const Case cases[] = {
+      {"game over", [](WorldObject* tank) { tank->state = 1; }, &GameApp::DrawGameOver,
+       &GameApp::GameOverKeyDown, VK_NUMPAD3, VK_NUMPAD3},
+      {"victory",
+       [](WorldObject* tank) {
+         for (WorldObject* o = tank->next; o; o = o->next) o->state = 1;
+       },
+       &GameApp::DrawVictory, &GameApp::VictoryKeyDown, VK_DOWN, VK_UP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app().InstallTitleMode(1);
+    StartPlay();
+    WorldObject* tank = app().playObjects;
+    c.end(tank);
+    DrawOneFrame();
+    ExpectMode(c.draw, c.keyDown, &GameApp::IgnoreKey, 1, 4, tank);
+    app().KeyUp(VK_UP);  // stops of keys released on an end screen are never pushed
+    app().KeyDown(VK_SPACE);
+    EXPECT_TRUE(DrainQueue().empty());
+    DrawOneFrame();  // end-screen frames draw without switching again
+    EXPECT_TRUE(app().onDraw == c.draw);
+
+    app().KeyDown(c.toggle);
+    EXPECT_EQ(app().menuSelection, 0);
+    app().KeyDown(c.toggleBack);
+    app().KeyDown(VK_RETURN);
+    ExpectMode(&GameApp::DrawPlay, &GameApp::PlayKeyDown, &GameApp::PlayKeyUp, 0, 1,
+               app().playObjects);
+    EXPECT_NE(app().playObjects, tank);
+    EXPECT_EQ(app().playObjects->state, 0);
+  }
 }
 
 TEST_F(GameAppTest, TheFontIsDeletedWithTheApplication) {
@@ -308,11 +311,6 @@ TEST_F(GameAppTest, KeyboardKeysReachTheModesThroughTheWindowProcedure) {
 // An object list without a first object ends the game with a box naming the file.
 class EmptyListTest : public ::testing::Test {};
 
-int PrintBox(HWND, const char* text, const char* caption, UINT) {
-  std::fprintf(stderr, "box: %s\n", text);
-  return IDOK;
-}
-
 TEST_F(EmptyListTest, TitleListWithoutObjectsEndsWithExitCode1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -323,11 +321,11 @@ TEST_F(EmptyListTest, TitleListWithoutObjectsEndsWithExitCode1) {
         std::FILE* f = std::fopen("obj-list/demolist.txt", "w");
         std::fputs("title scene objects\n0\n", f);
         std::fclose(f);
-        platform::SetMessageBoxHook(PrintBox);
+        platform::SetMessageBoxHook(testing_boxes::PrintBox);
         app_fixture::OpenGameWindow();
         std::_Exit(4);
       },
-      ::testing::ExitedWithCode(1), "box: obj-list/demolist.txt");
+      ::testing::ExitedWithCode(1), "box <obj-list/demolist.txt> ");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "assets/textures.h"
@@ -188,21 +187,16 @@ TEST(GroundLoad, FileWithoutGroupsIsABarePlane) {
   EXPECT_FALSE(empty.ShellHitsGround(V(0, -1, 0), V(0, -10, 0), V(0, 10, 0)));
 }
 
-int PrintBox(HWND, const char* text, const char* caption, UINT type) {
-  std::fprintf(stderr, "box<%s><%s><%u>\n", text, caption ? caption : "", type);
-  return IDOK;
-}
-
 TEST(GroundLoadDeathTest, MissingFileShowsBothBoxesAndExits) {
   EXPECT_EXIT(
       {
-        platform::SetMessageBoxHook(PrintBox);
+        platform::SetMessageBoxHook(testing_boxes::PrintBox);
         Ground ground;
         ground.Load((kFixtures + "no-such-ground.txt").c_str());
       },
       ::testing::ExitedWithCode(1),
-      "box<File read error><mesh read ><16>\n"
-      "box<grd.txt><화일 읽기 실패><16>");
+      "box <File read error> <mesh read > 16 unowned\n"
+      "box <grd.txt> <화일 읽기 실패> 16 unowned");
 }
 
 // Seen from above (x to the right, z down the screen) over the whole base

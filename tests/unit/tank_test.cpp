@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixtures/world/gl_capture.h"
 #include "fixtures/world/world_setup.h"
 #include "platform/win.h"
+#include "support/message_boxes.h"
 #include "world/shell.h"
+#include "world/tuning.h"
+#include "world/turret.h"
 
 namespace {
 
@@ -209,19 +212,52 @@ TEST_F(TankTest, ShownTankStandsStillAndNeverFires) {
   EXPECT_EQ(shown.Dequeue(), CmdForward) << "the shown tank reads no commands";
 }
 
-TEST_F(TankTest, ThirdHitDestroysAnEnemyAndItIsDrawnAsAWreck) {
+// Every object takes one hit point a hit and is a wreck at the last; a wreck still takes hits.
+TEST_F(TankTest, TheNthHitDestroys) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<Turret> object;
+    Vector3 onTarget;
+    int hitPoints;
+  };
+  Case cases[] = {
+      {"turret",
+       std::make_unique<Turret>(2, 0, Vector3{0.0f, 0.0f, 0.0f}),
+       {0.0f, 4000.0f, 3999.0f},
+       tuning::turret::kTurretHitPoints},
+      {"enemy",
+       std::make_unique<EnemyTank>(1, 0, Vector3{1000.0f, 0.0f, 2000.0f}),
+       {1000.0f, 1000.0f, 2000.0f},
+       tuning::tank::kEnemyHitPoints},
+      {"player",
+       std::make_unique<Tank>(0, 1, Vector3{1000.0f, 0.0f, 2000.0f}),
+       {1000.0f, 1000.0f, 2000.0f},
+       tuning::tank::kPlayerHitPoints},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Turret& o = *c.object;
+    o.Start(&player, nullptr, &shells);
+    ASSERT_EQ(o.hitPoints, c.hitPoints);
+    for (int hit = 1; hit <= c.hitPoints + 1; ++hit) {
+      EXPECT_TRUE(o.TakeHit(c.onTarget)) << "hit " << hit;
+      EXPECT_EQ(o.hitPoints, c.hitPoints - hit) << "hit " << hit;
+      EXPECT_EQ(o.state, hit >= c.hitPoints ? 1 : 0) << "hit " << hit;
+    }
+  }
+}
+
+TEST_F(TankTest, ADestroyedEnemyIsDrawnAsAWreck) {
   EnemyTank enemy{1, 0, {1000.0f, 0.0f, 2000.0f}};
   enemy.Start(&player, nullptr, &shells);
   // Alive it is drawn on its wheels.
   EXPECT_FALSE(PolygonsAt(Capture([&enemy] { enemy.RunFrame(); }), kWheelY).empty());
   const Vector3 before = enemy.position;
   const int shotsBefore = CountShells(shells);
-  const int hitPointsAfter[] = {2, 1, 0};
-  for (int hp : hitPointsAfter) {
+  for (int hit = 0; hit < tuning::tank::kEnemyHitPoints; ++hit) {
     EXPECT_TRUE(enemy.TakeHit({1000.0f, 1000.0f, 2000.0f}));
-    EXPECT_EQ(enemy.hitPoints, hp);
-    EXPECT_EQ(enemy.state, hp > 0 ? 0 : 1);
   }
+  ASSERT_EQ(enemy.state, 1);
   for (int frame = 0; frame < 10; ++frame) {
     world_setup::SetClock(1000 + 16 * frame, 16);
     const auto drawn = Capture([&enemy] { enemy.RunFrame(); });
@@ -252,13 +288,8 @@ TEST_F(TankTest, WreckOutOfViewIsNotDrawnAndStopsDrifting) {
   EXPECT_FALSE(Capture([&enemy] { enemy.RunFrame(); }).empty());
 }
 
-int ReportBox(HWND, const char* text, const char* caption, UINT type) {
-  std::fprintf(stderr, "box <%s> <%s> %u\n", text, caption, type);
-  return IDOK;
-}
-
 void StartWithBoxesOnStderr() {
-  platform::SetMessageBoxHook(ReportBox);
+  platform::SetMessageBoxHook(testing_boxes::PrintBox);
   Tank t{0, 1, {0.0f, 0.0f, 0.0f}};
   t.Start(&t, nullptr, nullptr);
 }
@@ -274,7 +305,7 @@ TEST(TankDeathTest, HullThatYieldsNothingEndsTheProcess) {
   ASSERT_EQ(std::remove((models + "/obj/tank/stank/tank1.txt").c_str()), 0);
   world_setup::WorkingDir inside(models);
   EXPECT_EXIT(StartWithBoxesOnStderr(), ::testing::ExitedWithCode(1),
-              "box <car/Tank1.txt> <화일 읽기 실패> 16");
+              "box <car/Tank1.txt> <화일 읽기 실패> 16 unowned");
 }
 
 }  // namespace

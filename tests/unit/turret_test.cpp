@@ -8,6 +8,7 @@
 #include "fixtures/world/world_setup.h"
 #include "world/shell.h"
 #include "world/tank.h"
+#include "world/tuning.h"
 
 namespace {
 
@@ -166,17 +167,13 @@ TEST_F(TurretTest, AimLineAndBarrelPointAtTheTarget) {
   EXPECT_FLOAT_EQ(colour[2], 1.0f);
 }
 
-TEST_F(TurretTest, FifthHitDestroysAndTheWreckIsDrawnRaised) {
+TEST_F(TurretTest, AWreckIsHitOnlyWithinItsRadiusAndIsDrawnRaised) {
   const Vector3 onTarget = {0.0f, 4000.0f, 3999.0f};
-  struct Step {
-    int hitPoints, state;
-  };
-  const Step steps[] = {{4, 0}, {3, 0}, {2, 0}, {1, 0}, {0, 1}, {-1, 1}};
-  for (const Step& s : steps) {
+  for (int hit = 0; hit <= tuning::turret::kTurretHitPoints; ++hit) {
     EXPECT_TRUE(turret.TakeHit(onTarget));
-    EXPECT_EQ(turret.hitPoints, s.hitPoints);
-    EXPECT_EQ(turret.state, s.state);
   }
+  ASSERT_EQ(turret.state, 1);
+  ASSERT_EQ(turret.hitPoints, -1);
   // The hit radius is measured from the stored position, not the aim point.
   EXPECT_FALSE(turret.TakeHit({0.0f, 4000.0f, 4000.0f}));
   EXPECT_FALSE(turret.TakeHit({0.0f, 8000.0f, 0.0f}));

@@ -12,6 +12,7 @@
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "support/gl_context.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -236,15 +237,9 @@ TEST_F(WindowProcTest, TrueColourFormatsLeaveThePaletteNull) {
   DestroyWindow(hwnd);
 }
 
-int PrintBox(HWND owner, const char* text, const char* caption, UINT type) {
-  std::fprintf(stderr, "box %s|%s|%u|%s\n", text, caption, type,
-               owner == g_hWnd && owner ? "owned" : "unowned");
-  return IDOK;
-}
-
 // The window that SetupPixelFormat's boxes belong to is the device context's.
 void FailPixelFormat(bool choose, bool set) {
-  platform::SetMessageBoxHook(PrintBox);
+  platform::SetMessageBoxHook(testing_boxes::PrintBox);
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "FormatProbe";
@@ -259,14 +254,14 @@ void FailPixelFormat(bool choose, bool set) {
 TEST(SetupPixelFormat, FailuresShowTheirBoxAndEndWithExitCode1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FailPixelFormat(true, false), ::testing::ExitedWithCode(1),
-              "box ChoosePixelFormat failed\\.\\|Error\\|0\\|owned");
+              "box <ChoosePixelFormat failed\\.> <Error> 0 owned");
   EXPECT_EXIT(FailPixelFormat(false, true), ::testing::ExitedWithCode(1),
-              "box SetPixelFormat failed\\.\\|Error\\|0\\|owned");
+              "box <SetPixelFormat failed\\.> <Error> 0 owned");
 }
 
 // A context that cannot be made ends the program with its reason in a box.
 void FailContext() {
-  platform::SetMessageBoxHook(PrintBox);
+  platform::SetMessageBoxHook(testing_boxes::PrintBox);
   platform::FailContextCreation(true);
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;
@@ -280,8 +275,8 @@ void FailContext() {
 TEST(WindowProc, AContextThatCannotBeMadeShowsTheReasonAndEndsWithExitCode1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FailContext(), ::testing::ExitedWithCode(1),
-              "box The OpenGL context could not be created: the test refused a context\\|Error\\|"
-              "16\\|unowned");
+              "box <The OpenGL context could not be created: the test refused a context> "
+              "<Error> 16 unowned");
 }
 
 // The loop, driven by posted messages and a scripted idle handler.

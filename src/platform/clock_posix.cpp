@@ -12,7 +12,7 @@ DWORD timeGetTime() {
   if (g_clockHook) return g_clockHook();
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  // Truncation to 32 bits is the point: the count wraps like the reference clock.
+  // Truncation to 32 bits is the point: the count wraps like the Windows clock.
   uint64_t ms =
       static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
   return static_cast<DWORD>(ms);
