@@ -571,11 +571,19 @@ def radar_dot_moves(s):
     dots = screen.radar_dots(s.settle("ahead", 0.5))
     check(len(dots) == 1 and abs(dots[0][0]) < 4 and -20 < dots[0][1] < -8,
           "radar dots with the enemy ahead: %r" % dots)
+    # Turned until the dot lies behind, however slow the frames (a half turn is 720 ms).
     s.game.keydown("Right")
-    time.sleep(0.72)  # a turn is 1440 ms: about a half turn
-    s.game.keyup("Right")
-    dots = screen.radar_dots(s.settle("behind", 0.3))
-    check(len(dots) == 1 and 8 < dots[0][1] < 20, "radar dots after the half turn: %r" % dots)
+    try:
+        behind = s.wait_for(lambda p: (lambda d: len(d) == 1 and 8 < d[0][1] < 20)(
+            screen.radar_dots(p)), 15)
+    finally:
+        s.game.keyup("Right")
+    check(behind, "the dot never came behind the radar's centre: %r"
+          % screen.radar_dots(s.game.shot()))
+    s.keep(behind, "behind")
+    time.sleep(0.3)
+    dots = screen.radar_dots(s.settle("stopped", 0.3))
+    check(len(dots) == 1 and dots[0][1] > 0, "radar dots after the turn: %r" % dots)
 
 
 # Not played under Wine so far.
