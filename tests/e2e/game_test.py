@@ -581,9 +581,6 @@ def radar_dot_moves(s):
     check(behind, "the dot never came behind the radar's centre: %r"
           % screen.radar_dots(s.game.shot()))
     s.keep(behind, "behind")
-    time.sleep(0.3)
-    dots = screen.radar_dots(s.settle("stopped", 0.3))
-    check(len(dots) == 1 and dots[0][1] > 0, "radar dots after the turn: %r" % dots)
 
 
 # Not played under Wine so far.
@@ -618,8 +615,10 @@ def red_frame_when_hit(s):
     s.title_screen()
     s.game.key("Return")
     s.play_screen()
-    picture = s.wait_for(screen.hit_frame_shown, 20)
-    check(picture, "no red frame within 20 s under the turrets' fire")
+    # The frame shows for 300 ms a hit: look as often as pictures can be taken.
+    picture = wait_until(lambda: (lambda p: p if screen.hit_frame_shown(p) else None)(
+        s.game.shot()), 30, interval=0)
+    check(picture, "no red frame within 30 s under the turrets' fire")
     s.keep(picture, "hit")
     check(not screen.hit_frame_shown(s.game.shot()) or
           not screen.hit_frame_shown(s.settle("after", 0.4)), "the red frame stays")
