@@ -79,7 +79,6 @@ GameApp::GameApp() : Mover() {
   textureLoader = new TextureLoader;
   LoadTextureTable(*textureLoader);
   LoadBanners();
-  LoadAdditionWords();
   g_font = new BitmapFont(g_hDC, &g_fontBase, kFontHeight);
   camera = new Camera;
   titleObjects = LoadObjectList(kTitleList);
@@ -160,12 +159,8 @@ void GameApp::StartPlay() {
 }
 
 void GameApp::FreePlayScene() {
-  while (playObjects) {
-    WorldObject* next = playObjects->next;
-    playObjects->FreeModels();
-    delete playObjects;
-    playObjects = next;
-  }
+  FreeObjectList(playObjects);
+  playObjects = nullptr;
   // After the objects, which only borrowed the models.
   delete playModels;
   playModels = nullptr;
@@ -177,12 +172,8 @@ void GameApp::FreePlayScene() {
 }
 
 void GameApp::FreeTitleScene() {
-  while (titleObjects) {
-    WorldObject* next = titleObjects->next;
-    titleObjects->FreeModels();
-    delete titleObjects;
-    titleObjects = next;
-  }
+  FreeObjectList(titleObjects);
+  titleObjects = nullptr;
   delete titleModels;
   titleModels = nullptr;
   delete titleGround;
@@ -249,12 +240,7 @@ void GameApp::LoadBanners() {
   gameOverBanner = load(kGameOverBanner);
   victoryBanner = load(kVictoryBanner);
   pausedBanner = load(kPausedBanner);
-}
-
-void GameApp::LoadAdditionWords() {
-  // Like a banner: absent, the words are not drawn; anything else in its place is reported.
-  if (platform::DataPathExists(kAdditionWords))
-    hudWords = textureLoader->LoadTexture(kAdditionWords);
+  hudWords = load(kAdditionWords);
 }
 
 void GameApp::ToggleMenu() { menuSelection = menuSelection == 1 ? 0 : 1; }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/frame_clock.h"
 #include "app/hud_view.h"
+#include "common/frame_clock.h"
 #include "world/mover.h"
 
 class TextureLoader;
@@ -73,12 +73,10 @@ class GameApp : public Mover {
   void CheckGameOver();
   // After the game-over check: every enemy of the play list destroyed, the player alive.
   void CheckVictory();
-  // The pictures shown above the menu after a game over and after a victory; a missing
-  // file leaves its banner 0 and the screen without it, anything else in its place
-  // that is no picture is reported like any texture.
+  // The pictures shown over a scene: the game-over and victory banners, the paused notice
+  // and the heads-up additions' words. A missing file leaves its picture 0 and the screen
+  // without it; anything else in its place that is no picture is reported like any texture.
   void LoadBanners();
-  // The words of the heads-up additions; like a banner, an absent file is no fault.
-  void LoadAdditionWords();
   // Ends the process with a box naming the file when a list gave no first object.
   void RequireObjects(WorldObject* objects, const char* path);
   std::string listFault;  // why the last list read was refused, if it was

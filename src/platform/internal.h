@@ -56,6 +56,11 @@ struct GLContextRec {
 };
 
 namespace platform {
+
+// A size message's lParam: the height in the upper word, the width in the lower.
+constexpr LPARAM SizeParam(int width, int height) {
+  return static_cast<LPARAM>((static_cast<uint32_t>(height) << 16) | (width & 0xFFFF));
+}
 // Starts SDL's video (and events) once; false when there is no video at all,
 // and also when only an invisible driver would start without being asked for.
 bool InitVideo();

@@ -35,10 +35,10 @@ void PostKey(const SDL_KeyboardEvent& key) {
   Post(hwnd, msg, vk, static_cast<LPARAM>(bits));
 }
 
-LPARAM SizeParam(SDL_Window* window) {
+LPARAM WindowSize(SDL_Window* window) {
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  return static_cast<LPARAM>((static_cast<uint32_t>(height) << 16) | (width & 0xFFFF));
+  return platform::SizeParam(width, height);
 }
 
 void Translate(const SDL_Event& e) {
@@ -63,11 +63,10 @@ void Translate(const SDL_Event& e) {
         hwnd->minimized = true;
       } else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
                  e.window.event == SDL_WINDOWEVENT_SHOWN) {
-        if (hwnd->minimized) Post(hwnd, WM_SIZE, SIZE_RESTORED, SizeParam(hwnd->sdl));
+        if (hwnd->minimized) Post(hwnd, WM_SIZE, SIZE_RESTORED, WindowSize(hwnd->sdl));
         hwnd->minimized = false;
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        uint32_t size = (static_cast<uint32_t>(e.window.data2) << 16) | (e.window.data1 & 0xFFFF);
-        Post(hwnd, WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>(size));
+        Post(hwnd, WM_SIZE, SIZE_RESTORED, platform::SizeParam(e.window.data1, e.window.data2));
       }
       break;
     }

@@ -32,9 +32,6 @@ bool RefuseNoDisplay(const std::string& why) {
   return false;
 }
 
-constexpr LPARAM SizeParam(int width, int height) {
-  return static_cast<LPARAM>((static_cast<uint32_t>(height) << 16) | (width & 0xFFFF));
-}
 }  // namespace
 
 bool platform::InitVideo() {
@@ -149,7 +146,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
   }
   // The size message of a new window comes before any frame.
   if (platform::IsLiveWindow(hwnd))
-    platform::SendTo(hwnd, WM_SIZE, SIZE_RESTORED, SizeParam(width, height));
+    platform::SendTo(hwnd, WM_SIZE, SIZE_RESTORED, platform::SizeParam(width, height));
   return platform::IsLiveWindow(hwnd) ? hwnd : nullptr;
 }
 
