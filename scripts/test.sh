@@ -38,10 +38,12 @@ sanitizer_stage() {
   # stage keeps the fuzzers' own settings.)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
-  # The leak check stops every thread at exit, and now and then crashes on one of the
-  # software renderer's worker threads as they wind down: the renderer draws on the test's
-  # own thread here instead (the same pixels).
+  # The leak check stops every thread at exit, and now and then crashes on a thread that is
+  # winding down at that moment: the software renderer's workers and the GL driver's shader
+  # cache writer. The renderer draws on the test's own thread here instead (the same pixels),
+  # and the cache, which a test never reuses, is off.
   export LP_NUM_THREADS=0
+  export MESA_SHADER_CACHE_DISABLE=true
   cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_SANITIZE=ON -DTOBRIN_BENCH=OFF >/dev/null
   cmake --build build/asan -j"$jobs"
   echo "== sanitizer build: unit tests"
