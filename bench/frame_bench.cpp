@@ -35,6 +35,7 @@
 #include "common/frame_clock.h"
 #include "common/globals.h"
 #include "platform/test_context.h"
+#include "platform/testing.h"
 #include "platform/win.h"
 #include "support/uploading_textures.h"
 #include "world/shell.h"

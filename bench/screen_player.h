@@ -364,9 +364,9 @@ class Player {
   // so, like fingers, it presses no more than it can see act.
   void SetHeld(UINT* held, UINT key) {
     if (*held == key || backlog_ >= 2) return;
-    if (*held) PostMessageA(g_hWnd, WM_KEYUP, *held, 0), ++backlog_;
+    if (*held) PostMessageW(g_hWnd, WM_KEYUP, *held, 0), ++backlog_;
     *held = key;
-    if (key) PostMessageA(g_hWnd, WM_KEYDOWN, key, 0), ++backlog_;
+    if (key) PostMessageW(g_hWnd, WM_KEYDOWN, key, 0), ++backlog_;
   }
   void Tap(UINT key, int commands) {
     if (backlog_ >= 2) return;

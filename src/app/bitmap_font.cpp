@@ -23,7 +23,7 @@ unsigned int BitmapFont::Create(HDC hdc, const char* face, int height, int weigh
                            CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
   // The lists hold the glyphs; the font itself is needed only while they are made.
   HGDIOBJ previous = SelectObject(hdc, font);
-  wglUseFontBitmapsA(hdc, kFirstChar, kGlyphCount, base);
+  platform::UseFontBitmapsWithBlanks(hdc, kFirstChar, kGlyphCount, base);
   SelectObject(hdc, previous);
   DeleteObject(font);
   return base;

@@ -123,7 +123,7 @@ void GameApp::RequireObjects(WorldObject* objects, const char* path) {
   if (objects) return;
   ReportFileFault(path, path, "화일 읽기 실패", MB_ICONHAND,
                   listFault.empty() ? nullptr : listFault.c_str());
-  ExitProcess(1);
+  platform::ExitProcessFlushed(1);
 }
 
 WorldObject* GameApp::LoadObjectList(const char* path) {

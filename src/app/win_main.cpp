@@ -45,7 +45,7 @@ void ReleaseHeldKeys() {
 }
 
 void ReportFailure(const std::string& text) {
-  MessageBoxA(nullptr, text.c_str(), "Error", MB_OK | MB_ICONHAND);
+  platform::MessageBoxUtf8(nullptr, text.c_str(), "Error", MB_OK | MB_ICONHAND);
 }
 
 void RealizeOurPalette() {
@@ -77,13 +77,13 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showC
   wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.lpszClassName = kClassName;
-  RegisterClassA(&wc);
+  platform::RegisterClassUtf8(&wc);
 
   g_width = kWidth;
   g_height = kHeight;
-  HWND hwnd =
-      CreateWindowExA(WS_EX_LEFT, kClassName, kTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                      0, 0, g_width, g_height, nullptr, nullptr, instance, nullptr);
+  HWND hwnd = platform::CreateWindowUtf8(WS_EX_LEFT, kClassName, kTitle,
+                                         WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                         g_width, g_height, nullptr, nullptr, instance, nullptr);
   g_hWnd = hwnd;
   if (!g_hWnd) {
     // Without a display there is no screen for a box either.
@@ -103,17 +103,17 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showC
 int RunMessageLoop() {
   MSG msg{};
   for (;;) {
-    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     // An error ends the loop like the quit message, and like it exits with 0.
     if (got == -1) return 0;
     if (got != 1) break;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
     // A waiting message always wins over the next frame.
     MSG waiting;
     // A minimised window draws nothing and waits for its messages.
     while (g_idleHandler && !g_minimized) {
-      if (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) break;
+      if (PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) break;
       g_idleHandler();
     }
   }
@@ -130,7 +130,7 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!g_hRC) {
         ReportFailure(std::string("The OpenGL context could not be created: ") +
                       platform::LastWindowError());
-        ExitProcess(1);
+        platform::ExitProcessFlushed(1);
       }
       wglMakeCurrent(g_hDC, g_hRC);
       CreateGameApp();
@@ -199,7 +199,7 @@ LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void SetupPixelFormat(HDC hdc) {
@@ -214,12 +214,12 @@ void SetupPixelFormat(HDC hdc) {
 
   const int format = ChoosePixelFormat(hdc, &pfd);
   if (format == 0) {
-    MessageBoxA(WindowFromDC(hdc), "ChoosePixelFormat failed.", "Error", MB_OK);
-    ExitProcess(1);
+    platform::MessageBoxUtf8(WindowFromDC(hdc), "ChoosePixelFormat failed.", "Error", MB_OK);
+    platform::ExitProcessFlushed(1);
   }
   if (SetPixelFormat(hdc, format, &pfd) != TRUE) {
-    MessageBoxA(WindowFromDC(hdc), "SetPixelFormat failed.", "Error", MB_OK);
-    ExitProcess(1);
+    platform::MessageBoxUtf8(WindowFromDC(hdc), "SetPixelFormat failed.", "Error", MB_OK);
+    platform::ExitProcessFlushed(1);
   }
 }
 
@@ -310,8 +310,9 @@ void IdleRender() {
 void CreateGameApp() {
   g_app = new (std::nothrow) GameApp;
   if (!g_app) {
-    MessageBoxA(nullptr, "GameApp could not be created.", "Error", MB_OK | MB_ICONHAND);
-    ExitProcess(1);
+    platform::MessageBoxUtf8(nullptr, "GameApp could not be created.", "Error",
+                             MB_OK | MB_ICONHAND);
+    platform::ExitProcessFlushed(1);
   }
 }
 

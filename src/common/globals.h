@@ -6,7 +6,7 @@
 class GameApp;
 class BitmapFont;
 
-extern HWND g_hWnd;          // the game window; null until CreateWindowExA returns
+extern HWND g_hWnd;          // the game window; null until CreateWindowUtf8 returns
 extern HDC g_hDC;            // its device context
 extern HGLRC g_hRC;          // its GL context; null before WM_CREATE
 extern HPALETTE g_hPalette;  // null when the pixel format needs none

@@ -1,6 +1,7 @@
 #include <time.h>
 
-#include "win.h"
+#include "platform/testing.h"
+#include "platform/win.h"
 
 namespace {
 platform::ClockHook g_clockHook = nullptr;

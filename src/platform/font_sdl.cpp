@@ -131,7 +131,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
 
 HGDIOBJ platform::SelectedFont(HDC hdc) { return hdc ? hdc->font : nullptr; }
 
-BOOL wglUseFontBitmapsA(HDC hdc, DWORD first, DWORD count, DWORD listBase) {
+BOOL platform::UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase) {
   if (!hdc || !hdc->font || count == 0 || listBase == 0) return FALSE;
   const FontRec& font = *hdc->font;
   platform::FontMatch match{};

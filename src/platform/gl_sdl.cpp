@@ -29,6 +29,8 @@ void platform::FailPixelFormat(bool choose, bool set) {
 
 void platform::FailContextCreation(bool fail) { g_failContext = fail; }
 
+const char* platform::RefusedContextReason() { return "the test refused a context"; }
+
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
   if (g_failChoose || !hdc || !pfd) return 0;
   // Colour-index formats and software bitmaps are not offered.
@@ -118,7 +120,7 @@ HPALETTE platform::SelectedPalette(HDC hdc) { return hdc ? hdc->palette : nullpt
 
 HGLRC wglCreateContext(HDC hdc) {
   if (!hdc || !hdc->window || hdc->pixelFormat == 0) return nullptr;
-  if (g_failContext) SDL_SetError("the test refused a context");
+  if (g_failContext) SDL_SetError("%s", platform::RefusedContextReason());
   SDL_GLContext sdl = g_failContext ? nullptr : SDL_GL_CreateContext(hdc->window->sdl);
   if (!sdl) {
     platform::NoteWindowError("");

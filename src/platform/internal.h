@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "platform/win.h"
 
 // Every GDI object starts with its kind, so SelectObject and DeleteObject can tell them apart.
@@ -82,7 +83,7 @@ bool IsLiveWindow(HWND hwnd);
 HWND WindowFromSdlId(Uint32 id);
 // A shown window whose picture needs a paint message, or null.
 HWND WindowNeedingPaint();
-// The window under construction receives messages before CreateWindowExA returns.
+// The window under construction receives messages before CreateWindowUtf8 returns.
 LRESULT SendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Turns SDL's pending events into queued messages.
 void PumpEvents(bool wait);

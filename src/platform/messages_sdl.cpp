@@ -103,7 +103,7 @@ void platform::PurgeMessages(HWND hwnd) {
 
 void platform::FailNextGetMessage() { g_failNextGet = true; }
 
-BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   if (!msg) return -1;
   if (g_failNextGet) {
     g_failNextGet = false;
@@ -123,7 +123,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   }
 }
 
-BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   platform::PumpEvents(false);
   if (!g_queue.empty()) {
     if (msg) *msg = g_queue.front();
@@ -138,12 +138,12 @@ BOOL TranslateMessage(const MSG* msg) {
   return msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
 }
 
-LRESULT DispatchMessageA(const MSG* msg) {
+LRESULT DispatchMessageW(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
   return platform::SendTo(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd && !platform::IsLiveWindow(hwnd)) return FALSE;
   Post(hwnd, msg, wParam, lParam);
   return TRUE;

@@ -115,7 +115,7 @@ void DropKeysSentDuringBox(HWND owner) {
 
 void platform::SetMessageBoxHook(MessageBoxHook hook) { g_messageBoxHook = hook; }
 
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+int platform::MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type) {
   return platform::MessageBoxWithNote(owner, text, caption, type, nullptr);
 }
 
@@ -138,7 +138,7 @@ int platform::MessageBoxWithNote(HWND owner, const char* text, const char* capti
   return IDOK;
 }
 
-[[noreturn]] void ExitProcess(UINT exitCode) {
+void platform::ExitProcessFlushed(UINT exitCode) {
   std::fflush(nullptr);
   std::_Exit(static_cast<int>(exitCode));
 }

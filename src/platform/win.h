@@ -25,46 +25,6 @@
 #undef FAR
 #define FAR
 
-// The game's texts are UTF-8, which no ANSI code page holds for every player:
-// the window class, the title and the boxes reach the system through the wide
-// calls, and with them the messages of that now wide window.
-namespace platform {
-ATOM RegisterClassUtf8(const WNDCLASSA* wc);
-HWND CreateWindowUtf8(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
-                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                      void* param);
-// A modal box, and the same text on standard error.
-int MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type);
-// A modal box whose standard-error line adds `note` after the text, in
-// brackets ("[caption] text (note)"); the box itself shows the text alone.
-int MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
-                       const char* note);
-// The system's ExitProcess skips the C library's buffers: what was written goes out first.
-[[noreturn]] void ExitProcessFlushed(UINT exitCode);
-// The system's glyph lists, with every blank glyph (the space) moving the raster
-// position by its advance: Wine's lists for them leave it where it was.
-BOOL UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase);
-
-typedef int (*MessageBoxHook)(HWND owner, const char* text, const char* caption, UINT type);
-void SetMessageBoxHook(MessageBoxHook hook);
-
-// Why the last window or GL context could not be made, in the system's words;
-// the system always has a display, so NoDisplay is false.
-const char* LastWindowError();
-bool NoDisplay();
-}  // namespace platform
-
-#define RegisterClassA platform::RegisterClassUtf8
-#define CreateWindowExA platform::CreateWindowUtf8
-#define MessageBoxA platform::MessageBoxUtf8
-#define DefWindowProcA DefWindowProcW
-#define GetMessageA GetMessageW
-#define PeekMessageA PeekMessageW
-#define DispatchMessageA DispatchMessageW
-#define PostMessageA PostMessageW
-#define ExitProcess platform::ExitProcessFlushed
-#define wglUseFontBitmapsA platform::UseFontBitmapsWithBlanks
-
 #else  // the SDL backend
 
 #include <cstddef>
@@ -78,6 +38,7 @@ typedef uint32_t UINT;
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
+typedef WORD ATOM;
 
 #ifndef TRUE
 #define TRUE 1
@@ -302,20 +263,16 @@ constexpr DWORD DRAFT_QUALITY = 1;
 constexpr DWORD DEFAULT_PITCH = 0;
 constexpr DWORD FF_DONTCARE = 0;
 
-// Windows and messages.
-WORD RegisterClassA(const WNDCLASSA* wc);
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     void* param);
+// Windows and messages (classes and windows are made with the UTF-8 calls below).
 BOOL ShowWindow(HWND hwnd, int cmdShow);
 BOOL UpdateWindow(HWND hwnd);
 BOOL DestroyWindow(HWND hwnd);
-LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
-BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);
-LRESULT DispatchMessageA(const MSG* msg);
-BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DispatchMessageW(const MSG* msg);
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
@@ -348,58 +305,11 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
-BOOL wglUseFontBitmapsA(HDC hdc, DWORD first, DWORD count, DWORD listBase);
-
-// Message boxes: a modal box, and the same text on standard error.
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
-namespace platform {
-// A modal box whose standard-error line adds `note` after the text, in
-// brackets ("[caption] text (note)"); the box itself shows the text alone.
-int MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
-                       const char* note);
-}  // namespace platform
-
-// Why the last window or GL context could not be made, in the library's own
-// words ("" when none failed); NoDisplay tells that there was no display at
-// all, so that no box can be shown either.
-namespace platform {
-const char* LastWindowError();
-bool NoDisplay();
-}  // namespace platform
 
 // A 32-bit millisecond count that wraps.
 DWORD timeGetTime();
 
-// Ends the process at once with the given exit code.
-[[noreturn]] void ExitProcess(UINT exitCode);
-
-// Seams for tests: what they replace is restored by passing null.
 namespace platform {
-// Called instead of showing a box; its result is the box's result.
-typedef int (*MessageBoxHook)(HWND owner, const char* text, const char* caption, UINT type);
-void SetMessageBoxHook(MessageBoxHook hook);
-
-// Called instead of reading the system clock.
-typedef DWORD (*ClockHook)();
-void SetClockHook(ClockHook hook);
-
-// Feeds a key through the same path as a real one. keyName is a key's name as the
-// keyboard layer knows it ("Up", "A", "Keypad 8", "Return", "F4"); false when unknown.
-constexpr unsigned kKeyRepeat = 1, kKeyNumLock = 2, kKeyAlt = 4;
-bool PushKeyEvent(HWND hwnd, const char* keyName, bool down, unsigned flags);
-// What the window manager sends when the user closes the window.
-bool PushCloseEvent(HWND hwnd);
-// The next GetMessageA reports an error (-1).
-void FailNextGetMessage();
-// ChoosePixelFormat and/or SetPixelFormat fail until reset.
-void FailPixelFormat(bool choose, bool set);
-// wglCreateContext fails, with a reason of its own, until reset.
-void FailContextCreation(bool fail);
-// How often a palette was realized, and what a device context holds.
-int PaletteRealizations(HPALETTE palette);
-HPALETTE SelectedPalette(HDC hdc);
-HGDIOBJ SelectedFont(HDC hdc);
-
 // The font file that a face request resolves to; false when there is none.
 struct FontMatch {
   char family[128];
@@ -410,3 +320,40 @@ bool MatchFontFace(const char* face, int weight, bool italic, FontMatch* out);
 }  // namespace platform
 
 #endif  // _WIN32
+
+// The same on both backends. The game's texts are UTF-8, which no ANSI code page holds for
+// every player: the window class, the title and the boxes go through these, and on Windows
+// reach the system's wide calls, which make the window a wide one; its messages are
+// therefore got, dispatched, posted and defaulted with the wide (W) calls.
+namespace platform {
+ATOM RegisterClassUtf8(const WNDCLASSA* wc);
+HWND CreateWindowUtf8(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
+                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                      void* param);
+
+// A modal box, and the same text on standard error.
+int MessageBoxUtf8(HWND owner, const char* text, const char* caption, UINT type);
+// A modal box whose standard-error line adds `note` after the text, in
+// brackets ("[caption] text (note)"); the box itself shows the text alone.
+int MessageBoxWithNote(HWND owner, const char* text, const char* caption, UINT type,
+                       const char* note);
+// Called instead of showing a box (by tests and tools); its result is the box's result.
+// Null shows boxes again.
+typedef int (*MessageBoxHook)(HWND owner, const char* text, const char* caption, UINT type);
+void SetMessageBoxHook(MessageBoxHook hook);
+
+// Ends the process at once with the given exit code, after what was written to the C
+// library's streams (the system's ExitProcess skips their buffers).
+[[noreturn]] void ExitProcessFlushed(UINT exitCode);
+
+// Glyphs first..first+count-1 of the selected font as glBitmap display lists from listBase,
+// every blank glyph (the space) moving the raster position by its advance (Wine's own lists
+// for them leave it where it was).
+BOOL UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase);
+
+// Why the last window or GL context could not be made, in the system's or the library's own
+// words ("" when none failed); NoDisplay tells that there was no display at all, so that no
+// box can be shown either (never on Windows, which always has one).
+const char* LastWindowError();
+bool NoDisplay();
+}  // namespace platform

@@ -1,5 +1,5 @@
 // Window classes and windows over SDL2 video: creation delivers WM_CREATE and
-// then WM_SIZE before CreateWindowExA returns, destruction delivers WM_DESTROY.
+// then WM_SIZE before CreateWindowUtf8 returns, destruction delivers WM_DESTROY.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -107,15 +107,15 @@ LRESULT platform::SendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return hwnd->proc(hwnd, msg, wParam, lParam);
 }
 
-WORD RegisterClassA(const WNDCLASSA* wc) {
+ATOM platform::RegisterClassUtf8(const WNDCLASSA* wc) {
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
   g_classes[wc->lpszClassName] = *wc;
   return static_cast<WORD>(g_classes.size());
 }
 
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     void* param) {
+HWND platform::CreateWindowUtf8(DWORD exStyle, const char* className, const char* title,
+                                DWORD style, int x, int y, int width, int height, HWND parent,
+                                HMENU menu, HINSTANCE instance, void* param) {
   if (!className) return nullptr;
   auto cls = g_classes.find(className);
   if (cls == g_classes.end() || width <= 0 || height <= 0) return nullptr;
@@ -161,7 +161,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     SDL_RaiseWindow(hwnd->sdl);
     // Showing activates the window; without a display server nothing else
     // would ever arrive, and the loop renders only after its first message.
-    if (!wasVisible) PostMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    if (!wasVisible) PostMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
     hwnd->visible = true;
     hwnd->invalid = true;
   }
@@ -185,7 +185,7 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:
       DestroyWindow(hwnd);

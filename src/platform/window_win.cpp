@@ -85,10 +85,8 @@ int platform::MessageBoxWithNote(HWND owner, const char* text, const char* capti
   return MessageBoxW(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
 }
 
-#undef wglUseFontBitmapsA  // the system's own from here on
-
 BOOL platform::UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD listBase) {
-  if (!wglUseFontBitmapsA(hdc, first, count, listBase)) return FALSE;
+  if (!::wglUseFontBitmapsA(hdc, first, count, listBase)) return FALSE;
   const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   for (DWORD i = 0; i < count; ++i) {
     GLYPHMETRICS gm;
@@ -105,8 +103,6 @@ BOOL platform::UseFontBitmapsWithBlanks(HDC hdc, DWORD first, DWORD count, DWORD
   }
   return TRUE;
 }
-
-#undef ExitProcess  // the system's own from here on
 
 void platform::ExitProcessFlushed(UINT exitCode) {
   std::fflush(nullptr);

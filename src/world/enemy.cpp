@@ -35,8 +35,8 @@ void Tank::MoveTurret(Vector3 target, float distance) {
       turretHeading = BearingTo(p, target) - heading;
       break;
     default:
-      MessageBoxA(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
-      ExitProcess(1);
+      platform::MessageBoxUtf8(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
+      platform::ExitProcessFlushed(1);
   }
   turretHeading %= unitsPerTurn;
 
@@ -74,8 +74,8 @@ void Tank::MoveEnemy(Vector3 target, float distance) {
       travelDir.z = g_cosTable[unitsPerTurn + heading % unitsPerTurn];
       break;
     default:
-      MessageBoxA(g_hWnd, "error", "적 클래스 MoveEnemy", MB_ICONHAND);
-      ExitProcess(1);
+      platform::MessageBoxUtf8(g_hWnd, "error", "적 클래스 MoveEnemy", MB_ICONHAND);
+      platform::ExitProcessFlushed(1);
   }
   if (distance < kHoldDistance) {
     travelDir.x = travelDir.z = 0.0f;

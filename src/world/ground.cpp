@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/file_faults.h"
 #include "assets/textures.h"
+#include "common/file_faults.h"
 #include "common/globals.h"
 
 namespace {
@@ -70,7 +70,7 @@ void Ground::Load(const char* path) {
   meshes[0].groups = ReadMeshFile(path, &meshes[0].groupCount);
   if (!meshes[0].groups) {
     ReportFileFault(path, "grd.txt", "화일 읽기 실패", MB_OK | MB_ICONERROR);
-    ExitProcess(1);
+    platform::ExitProcessFlushed(1);
   }
   currentMesh = 0;
   BuildIndex();

@@ -151,8 +151,8 @@ void Turret::MoveTurret(float distance) {
         heading = BearingTo(p, t);  // within half a step: snap onto the target
         break;
       default:
-        MessageBoxA(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
-        ExitProcess(1);
+        platform::MessageBoxUtf8(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
+        platform::ExitProcessFlushed(1);
     }
     heading %= unitsPerTurn;
   }

@@ -11,6 +11,7 @@
 #include "common/frame_clock.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
+#include "platform/testing.h"
 #include "world/camera.h"
 #include "world/turret.h"
 

@@ -7,6 +7,7 @@
 #include "app/bitmap_font.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
+#include "platform/testing.h"
 #include "support/message_boxes.h"
 #include "world/camera.h"
 #include "world/object_list.h"
@@ -97,7 +98,7 @@ TEST_F(GameAppTest, EnterOnTheSecondItemAndEscCloseTheWindow) {
     EXPECT_EQ(g_app, nullptr);
     EXPECT_FALSE(DestroyWindow(g_hWnd)) << "window still exists";
     MSG msg;
-    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0) << "quit message expected";
+    ASSERT_EQ(GetMessageW(&msg, nullptr, 0, 0), 0) << "quit message expected";
     EXPECT_EQ(msg.wParam, 0u);
     g_hWnd = nullptr;
   }
@@ -274,13 +275,13 @@ TEST_F(GameAppTest, TheFontIsDeletedWithTheApplication) {
   // Keys after the application is gone reach nothing: Escape on the title menu would close
   // the window (and so post the quit message) if any application were still reached.
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
   for (WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
     EXPECT_EQ(WindowProc(g_hWnd, WM_KEYDOWN, key, 0), 0);
     EXPECT_EQ(WindowProc(g_hWnd, WM_KEYUP, key, 0), 0);
   }
-  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "message " << msg.message;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "message " << msg.message;
   EXPECT_EQ(g_app, nullptr);
 }
 
@@ -291,9 +292,9 @@ TEST_F(GameAppTest, KeyboardKeysReachTheModesThroughTheWindowProcedure) {
     ASSERT_TRUE(platform::PushKeyEvent(g_hWnd, key, false, flags)) << key;
     MSG msg;
     for (int spins = 0; spins < 20; ++spins)
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
       }
   };
   press("Keypad 2", 0);  // Num Lock off: the down arrow

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,18 +12,17 @@
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer's allocator keeps its own count; glibc's figures do not see it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "common/frame_clock.h"
 #include "app/game_app.h"
-#include "common/globals.h"
 #include "app/win_main.h"
+#include "common/frame_clock.h"
+#include "common/globals.h"
 #include "fixtures/world/world_setup.h"
+#include "platform/testing.h"
 #include "platform/win.h"
 #include "support/message_boxes.h"
 #include "world/shell.h"
@@ -204,8 +204,8 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
   // The real data with the player alone: an enemy awake at the start fires in the first
   // frames, and the counted plays must hold fire (see below).
   // One directory per process: the release and sanitizer runs go side by side.
-  const std::filesystem::path data = std::filesystem::path(testing::TempDir()) /
-                                     ("heap_flat_data_" + std::to_string(getpid()));
+  const std::filesystem::path data =
+      std::filesystem::path(testing::TempDir()) / ("heap_flat_data_" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
   std::filesystem::copy(std::string(TOBRIN_SOURCE_DIR) + "/data", data,
                         std::filesystem::copy_options::recursive);
@@ -214,8 +214,9 @@ TEST(GameScenarioTest, RestartingPlayAHundredTimesKeepsTheHeapFlat) {
     std::string title, count, name, where;
     ASSERT_TRUE(std::getline(in, title) && std::getline(in, count) && std::getline(in, name) &&
                 std::getline(in, where));
-    std::ofstream(data / "obj-list" / "obj-list.txt")
-        << title << "\n1\n" << name << "\n" << where << "\n";
+    std::ofstream(data / "obj-list" / "obj-list.txt") << title << "\n1\n"
+                                                      << name << "\n"
+                                                      << where << "\n";
   }
   world_setup::WorkingDir dir(data.string());
   ASSERT_TRUE(dir.ok());

@@ -20,6 +20,7 @@
 #include "fixtures/world/world_setup.h"
 #ifndef TOBRIN_LANDED_REFERENCE
 #include "app/hud_view.h"
+#include "platform/testing.h"
 #include "world/ground.h"
 #endif
 

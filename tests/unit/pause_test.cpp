@@ -10,6 +10,7 @@
 #include "common/frame_clock.h"
 #include "common/globals.h"
 #include "fixtures/world/world_setup.h"
+#include "platform/testing.h"
 #include "platform/win.h"
 #include "support/message_boxes.h"
 #include "world/shell.h"

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/testing.h"
 #include "platform/win.h"
 
 namespace {
@@ -23,7 +24,7 @@ LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   g_seen.push_back({msg, wParam, lParam});
   if (msg == WM_CREATE) return g_createResult;
   if (msg == WM_CLOSE && !g_closeGoesToDefault) return 0;
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 std::vector<UINT> Messages() {
@@ -41,7 +42,7 @@ class PlatformTest : public ::testing::Test {
     WNDCLASSA wc{};
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = "PlatformTest";
-    ASSERT_NE(RegisterClassA(&wc), 0);
+    ASSERT_NE(platform::RegisterClassUtf8(&wc), 0);
   }
   void TearDown() override {
     if (hwnd) DestroyWindow(hwnd);
@@ -49,8 +50,8 @@ class PlatformTest : public ::testing::Test {
   }
 
   HWND Create(int width = 320, int height = 200) {
-    hwnd = CreateWindowExA(0, "PlatformTest", "test", WS_POPUP, 0, 0, width, height, nullptr,
-                           nullptr, nullptr, nullptr);
+    hwnd = platform::CreateWindowUtf8(0, "PlatformTest", "test", WS_POPUP, 0, 0, width, height,
+                                      nullptr, nullptr, nullptr, nullptr);
     return hwnd;
   }
 
@@ -59,9 +60,9 @@ class PlatformTest : public ::testing::Test {
     std::vector<MSG> out;
     MSG msg;
     for (int spins = 0; spins < 20; ++spins) {
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         out.push_back(msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
       }
     }
     return out;
@@ -84,12 +85,12 @@ TEST_F(PlatformTest, CreationRefusedByTheProcedureYieldsNoWindow) {
 }
 
 TEST_F(PlatformTest, UnknownClassYieldsNoWindow) {
-  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr),
+  EXPECT_EQ(platform::CreateWindowUtf8(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                       nullptr, nullptr, nullptr),
             nullptr);
-  EXPECT_EQ(
-      CreateWindowExA(0, nullptr, "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
-      nullptr);
+  EXPECT_EQ(platform::CreateWindowUtf8(0, nullptr, "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       nullptr, nullptr),
+            nullptr);
 }
 
 TEST_F(PlatformTest, ShowingPaintsOnceAndDestroyDeliversDestroy) {
@@ -105,7 +106,7 @@ TEST_F(PlatformTest, ShowingPaintsOnceAndDestroyDeliversDestroy) {
   EXPECT_TRUE(DestroyWindow(hwnd));
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_DESTROY}));
   EXPECT_FALSE(DestroyWindow(hwnd));
-  EXPECT_FALSE(PostMessageA(hwnd, WM_CLOSE, 0, 0));
+  EXPECT_FALSE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
   hwnd = nullptr;
 }
 
@@ -233,36 +234,36 @@ TEST_F(PlatformTest, KeysWithoutAVirtualCodeAreDropped) {
 TEST_F(PlatformTest, QueueKeepsOrderPeekLeavesAndQuitEndsGetMessage) {
   ASSERT_NE(Create(), nullptr);
   Drain();
-  PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
-  PostMessageA(hwnd, WM_KEYUP, 'A', 0);
+  PostMessageW(hwnd, WM_KEYDOWN, 'A', 0);
+  PostMessageW(hwnd, WM_KEYUP, 'A', 0);
   PostQuitMessage(7);
   MSG msg{};
-  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
   EXPECT_EQ(msg.message, WM_KEYDOWN);
-  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+  ASSERT_EQ(GetMessageW(&msg, nullptr, 0, 0), 1);
   EXPECT_EQ(msg.message, WM_KEYDOWN);
   EXPECT_EQ(msg.hwnd, hwnd);
   EXPECT_TRUE(TranslateMessage(&msg));
-  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+  ASSERT_EQ(GetMessageW(&msg, nullptr, 0, 0), 1);
   EXPECT_EQ(msg.message, WM_KEYUP);
-  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), 0);
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 7u);
-  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
 
   platform::FailNextGetMessage();
-  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
-  EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
+  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), -1);
+  EXPECT_EQ(GetMessageW(nullptr, nullptr, 0, 0), -1);
 }
 
 TEST_F(PlatformTest, MessagesOfADestroyedWindowAreDropped) {
   ASSERT_NE(Create(), nullptr);
   Drain();
-  PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+  PostMessageW(hwnd, WM_KEYDOWN, 'A', 0);
   DestroyWindow(hwnd);
   hwnd = nullptr;
   MSG msg;
-  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
 }
 
 TEST_F(PlatformTest, PixelFormatRequestAndDescription) {

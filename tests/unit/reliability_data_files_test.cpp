@@ -198,7 +198,7 @@ reliability::Script TitlePlayQuit() {
     if (frame == 45) reliability::PressKey(VK_ESCAPE);
     if (frame > 2000) {
       reliability::Record("runaway");
-      ExitProcess(3);
+      platform::ExitProcessFlushed(3);
     }
   };
   return script;

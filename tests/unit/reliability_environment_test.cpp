@@ -74,7 +74,7 @@ reliability::Script PlayBriefly() {
     }
     if (frame == 60) reliability::PressKey(VK_ESCAPE);
     if (frame == 65) reliability::PressKey(VK_ESCAPE);
-    if (frame > 2000) ExitProcess(3);
+    if (frame > 2000) platform::ExitProcessFlushed(3);
   };
   return script;
 }

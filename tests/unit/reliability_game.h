@@ -16,6 +16,7 @@
 #include "app/win_main.h"
 #include "common/file_faults.h"
 #include "common/globals.h"
+#include "platform/testing.h"
 #include "platform/win.h"
 
 namespace reliability {
@@ -91,8 +92,8 @@ inline int RecordBox(HWND owner, const char* text, const char* caption, UINT typ
 // Posts a key press (down, then up) to the game window; the loop delivers it before the
 // next frame.
 inline void PressKey(UINT key) {
-  PostMessageA(g_hWnd, WM_KEYDOWN, key, 0);
-  PostMessageA(g_hWnd, WM_KEYUP, key, 0);
+  PostMessageW(g_hWnd, WM_KEYDOWN, key, 0);
+  PostMessageW(g_hWnd, WM_KEYUP, key, 0);
 }
 
 // Runs the program entry in `workDir` with the script, recording boxes into `recordPath`;

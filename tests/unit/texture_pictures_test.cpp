@@ -11,6 +11,7 @@
 
 #include "app/game_app.h"
 #include "fixtures/app/app_fixture.h"
+#include "platform/testing.h"
 #include "support/uploading_textures.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
+#include "platform/testing.h"
 #include "support/gl_context.h"
 #include "support/message_boxes.h"
 
@@ -208,7 +209,7 @@ TEST_F(WindowProcTest, PaletteMessagesRealizeOnlyAnExistingPaletteChangedByOther
 
 TEST_F(WindowProcTest, KeysWithoutAnApplicationReachNothing) {
   MSG queued;
-  while (PeekMessageA(&queued, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) {
   }
   for (UINT msg : {WM_KEYDOWN, WM_KEYUP})
     for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}, WPARAM{0xFFFF}})
@@ -218,16 +219,16 @@ TEST_F(WindowProcTest, KeysWithoutAnApplicationReachNothing) {
   EXPECT_EQ(WindowProc(Self(), WM_KILLFOCUS, 0, 0), 0);
   // Nothing was made to receive them and nothing was sent on: no close, no quit, no key.
   EXPECT_EQ(g_app, nullptr);
-  EXPECT_FALSE(PeekMessageA(&queued, nullptr, 0, 0, PM_NOREMOVE)) << "message " << queued.message;
+  EXPECT_FALSE(PeekMessageW(&queued, nullptr, 0, 0, PM_NOREMOVE)) << "message " << queued.message;
 }
 
 TEST_F(WindowProcTest, TrueColourFormatsLeaveThePaletteNull) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = "PaletteProbe";
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "PaletteProbe", "p", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                              nullptr, nullptr);
+  platform::RegisterClassUtf8(&wc);
+  HWND hwnd = platform::CreateWindowUtf8(0, "PaletteProbe", "p", WS_POPUP, 0, 0, 64, 64, nullptr,
+                                         nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
   HDC dc = GetDC(hwnd);
   SetupPixelFormat(dc);
@@ -241,11 +242,11 @@ TEST_F(WindowProcTest, TrueColourFormatsLeaveThePaletteNull) {
 void FailPixelFormat(bool choose, bool set) {
   platform::SetMessageBoxHook(testing_boxes::PrintBox);
   WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = "FormatProbe";
-  RegisterClassA(&wc);
-  g_hWnd = CreateWindowExA(0, "FormatProbe", "p", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                           nullptr);
+  platform::RegisterClassUtf8(&wc);
+  g_hWnd = platform::CreateWindowUtf8(0, "FormatProbe", "p", WS_POPUP, 0, 0, 64, 64, nullptr,
+                                      nullptr, nullptr, nullptr);
   platform::FailPixelFormat(choose, set);
   SetupPixelFormat(GetDC(g_hWnd));
   std::_Exit(5);
@@ -266,9 +267,9 @@ void FailContext() {
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;
   wc.lpszClassName = "ContextProbe";
-  RegisterClassA(&wc);
-  CreateWindowExA(0, "ContextProbe", "p", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                  nullptr);
+  platform::RegisterClassUtf8(&wc);
+  platform::CreateWindowUtf8(0, "ContextProbe", "p", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                             nullptr, nullptr);
   std::_Exit(5);
 }
 
@@ -286,13 +287,13 @@ HWND g_loopWindow = nullptr;
 
 LRESULT LoopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_KEYDOWN) g_events.push_back("key " + std::to_string(wParam));
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void ScriptedIdle() {
   ++g_idleCalls;
   g_events.push_back("frame");
-  if (g_idleCalls == 1) PostMessageA(g_loopWindow, WM_KEYDOWN, 'A', 0);
+  if (g_idleCalls == 1) PostMessageW(g_loopWindow, WM_KEYDOWN, 'A', 0);
   if (g_idleCalls == 3) PostQuitMessage(9);
 }
 
@@ -302,9 +303,9 @@ class MessageLoopTest : public ::testing::Test {
     WNDCLASSA wc{};
     wc.lpfnWndProc = LoopProc;
     wc.lpszClassName = "LoopProbe";
-    RegisterClassA(&wc);
-    g_loopWindow = CreateWindowExA(0, "LoopProbe", "l", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
-                                   nullptr, nullptr);
+    platform::RegisterClassUtf8(&wc);
+    g_loopWindow = platform::CreateWindowUtf8(0, "LoopProbe", "l", WS_POPUP, 0, 0, 32, 32, nullptr,
+                                              nullptr, nullptr, nullptr);
     ASSERT_NE(g_loopWindow, nullptr);
     g_events.clear();
     g_idleCalls = 0;
@@ -313,14 +314,14 @@ class MessageLoopTest : public ::testing::Test {
     g_idleHandler = nullptr;
     DestroyWindow(g_loopWindow);
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
 };
 
 TEST_F(MessageLoopTest, FramesRunBetweenMessagesAndAWaitingMessageWins) {
   g_idleHandler = ScriptedIdle;
-  PostMessageA(g_loopWindow, WM_KEYDOWN, 'S', 0);
+  PostMessageW(g_loopWindow, WM_KEYDOWN, 'S', 0);
   EXPECT_EQ(RunMessageLoop(), 9);
   EXPECT_EQ(g_events, (std::vector<std::string>{"key 83", "frame", "key 65", "frame", "frame"}));
 }
@@ -332,7 +333,7 @@ void FailOnce() {
 
 TEST_F(MessageLoopTest, AnErrorFromGetMessageEndsTheLoopLikeQuit) {
   g_idleHandler = FailOnce;
-  PostMessageA(g_loopWindow, WM_KEYDOWN, 'S', 0);
+  PostMessageW(g_loopWindow, WM_KEYDOWN, 'S', 0);
   // Not the key code of the last message retrieved: the error counts as a quit.
   EXPECT_EQ(RunMessageLoop(), 0);
   EXPECT_EQ(g_events, (std::vector<std::string>{"key 83"}));
@@ -341,7 +342,7 @@ TEST_F(MessageLoopTest, AnErrorFromGetMessageEndsTheLoopLikeQuit) {
 // The whole program in-process: the third frame presses Esc on the title.
 int g_ticks = 0;
 DWORD PressEscOnThirdFrame() {
-  if (++g_ticks == 3) PostMessageA(g_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  if (++g_ticks == 3) PostMessageW(g_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
   return 1000u + 16u * static_cast<DWORD>(g_ticks);
 }
 

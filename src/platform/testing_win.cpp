@@ -1,0 +1,275 @@
+// The test seams over the system's own calls. The game calls timeGetTime, ChoosePixelFormat,
+// SetPixelFormat, wglCreateContext and GetMessageW straight from the system's DLLs, through
+// this program's import table; a seam points that call's entry at a stand-in of its own, and
+// puts the system's function back when reset. Keys and closes are the real messages, posted
+// to the window's queue.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/testing.h"
+#include "platform/win.h"
+
+namespace {
+
+// The entries of this program's import table through which its calls to dll!name go.
+std::vector<void**> ImportSlots(const char* dll, const char* name) {
+  std::vector<void**> slots;
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (dir.VirtualAddress == 0) return slots;
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name;
+       ++d) {
+    if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+    // The names stay in the lookup table; the address table beside it is what calls read.
+    if (d->OriginalFirstThunk == 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++addresses) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) == 0)
+        slots.push_back(reinterpret_cast<void**>(&addresses->u1.Function));
+    }
+  }
+  return slots;
+}
+
+// One imported function that a seam can stand in for.
+class Import {
+ public:
+  Import(const char* dll, const char* name) : dll_(dll), name_(name) {}
+
+  // Calls go to `standIn` until Restore.
+  void Replace(void* standIn) {
+    if (!found_) {
+      slots_ = ImportSlots(dll_, name_);
+      if (!slots_.empty()) original_ = *slots_[0];
+      found_ = true;
+    }
+    Write(standIn);
+  }
+  void Restore() {
+    if (original_) Write(original_);
+  }
+
+ private:
+  void Write(void* target) {
+    for (void** slot : slots_) {
+      DWORD previous = 0;
+      if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &previous)) continue;
+      *slot = target;
+      VirtualProtect(slot, sizeof *slot, previous, &previous);
+    }
+  }
+
+  const char* dll_;
+  const char* name_;
+  bool found_ = false;
+  std::vector<void**> slots_;
+  void* original_ = nullptr;
+};
+
+Import g_timeGetTime("winmm.dll", "timeGetTime");
+Import g_choosePixelFormat("gdi32.dll", "ChoosePixelFormat");
+Import g_setPixelFormat("gdi32.dll", "SetPixelFormat");
+Import g_createContext("opengl32.dll", "wglCreateContext");
+Import g_getMessage("user32.dll", "GetMessageW");
+
+platform::ClockHook g_clockHook = nullptr;
+
+// What a refused context leaves for LastWindowError: a reason the system itself gives.
+constexpr DWORD kRefusedContextError = ERROR_NO_SYSTEM_RESOURCES;
+
+DWORD WINAPI HookedTime() { return g_clockHook(); }
+
+int WINAPI RefusedChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR*) {
+  SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+  return 0;
+}
+
+BOOL WINAPI RefusedSetPixelFormat(HDC, int, const PIXELFORMATDESCRIPTOR*) {
+  SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+  return FALSE;
+}
+
+HGLRC WINAPI RefusedCreateContext(HDC) {
+  SetLastError(kRefusedContextError);
+  return nullptr;
+}
+
+// Fails once, then the system's own answers again.
+BOOL WINAPI FailedGetMessage(MSG*, HWND, UINT, UINT) {
+  g_getMessage.Restore();
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return -1;
+}
+
+// A key as the keyboard reports it: its virtual-key code (on the keypad with Num Lock on, and
+// off), its scan code, and whether it is one of the extended keys (E0-prefixed).
+struct Key {
+  const char* name;
+  UINT vk, vkNumLockOff;
+  UINT scan;
+  bool extended;
+};
+
+const Key kKeys[] = {
+    {"Return", VK_RETURN, VK_RETURN, 0x1C, false},
+    {"Escape", VK_ESCAPE, VK_ESCAPE, 0x01, false},
+    {"Backspace", VK_BACK, VK_BACK, 0x0E, false},
+    {"Tab", VK_TAB, VK_TAB, 0x0F, false},
+    {"Space", VK_SPACE, VK_SPACE, 0x39, false},
+    {"Up", VK_UP, VK_UP, 0x48, true},
+    {"Down", VK_DOWN, VK_DOWN, 0x50, true},
+    {"Left", VK_LEFT, VK_LEFT, 0x4B, true},
+    {"Right", VK_RIGHT, VK_RIGHT, 0x4D, true},
+    {"Home", VK_HOME, VK_HOME, 0x47, true},
+    {"End", VK_END, VK_END, 0x4F, true},
+    {"PageUp", VK_PRIOR, VK_PRIOR, 0x49, true},
+    {"PageDown", VK_NEXT, VK_NEXT, 0x51, true},
+    {"Insert", VK_INSERT, VK_INSERT, 0x52, true},
+    {"Delete", VK_DELETE, VK_DELETE, 0x53, true},
+    {"Keypad 0", VK_NUMPAD0, VK_INSERT, 0x52, false},
+    {"Keypad 1", VK_NUMPAD1, VK_END, 0x4F, false},
+    {"Keypad 2", VK_NUMPAD2, VK_DOWN, 0x50, false},
+    {"Keypad 3", VK_NUMPAD3, VK_NEXT, 0x51, false},
+    {"Keypad 4", VK_NUMPAD4, VK_LEFT, 0x4B, false},
+    {"Keypad 5", VK_NUMPAD5, VK_CLEAR, 0x4C, false},
+    {"Keypad 6", VK_NUMPAD6, VK_RIGHT, 0x4D, false},
+    {"Keypad 7", VK_NUMPAD7, VK_HOME, 0x47, false},
+    {"Keypad 8", VK_NUMPAD8, VK_UP, 0x48, false},
+    {"Keypad 9", VK_NUMPAD9, VK_PRIOR, 0x49, false},
+    {"Keypad .", VK_DECIMAL, VK_DELETE, 0x53, false},
+    {"Keypad Enter", VK_RETURN, VK_RETURN, 0x1C, true},
+    {"Keypad +", VK_ADD, VK_ADD, 0x4E, false},
+    {"Keypad -", VK_SUBTRACT, VK_SUBTRACT, 0x4A, false},
+    {"Keypad *", VK_MULTIPLY, VK_MULTIPLY, 0x37, false},
+    {"Keypad /", VK_DIVIDE, VK_DIVIDE, 0x35, true},
+    {"Left Shift", VK_SHIFT, VK_SHIFT, 0x2A, false},
+    {"Right Shift", VK_SHIFT, VK_SHIFT, 0x36, false},
+    {"Left Ctrl", VK_CONTROL, VK_CONTROL, 0x1D, false},
+    {"Right Ctrl", VK_CONTROL, VK_CONTROL, 0x1D, true},
+    {"Left Alt", VK_MENU, VK_MENU, 0x38, false},
+    {"Right Alt", VK_MENU, VK_MENU, 0x38, true},
+};
+
+// The scan codes of the letters, A to Z, and of the digits 1 to 9 and 0.
+const BYTE kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                              0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                              0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+const BYTE kFunctionScan[12] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,
+                                0x41, 0x42, 0x43, 0x44, 0x57, 0x58};
+
+bool FindKey(const char* name, bool numLock, UINT* vk, UINT* scan, bool* extended) {
+  *extended = false;
+  if (name[0] && !name[1]) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (c >= 'A' && c <= 'Z') {
+      *vk = static_cast<UINT>(c);
+      *scan = kLetterScan[c - 'A'];
+      return true;
+    }
+    if (c >= '0' && c <= '9') {
+      *vk = static_cast<UINT>(c);
+      *scan = c == '0' ? 0x0B : 0x02 + static_cast<UINT>(c - '1');
+      return true;
+    }
+  }
+  if ((name[0] == 'F' || name[0] == 'f') && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    const int n = std::atoi(name + 1);
+    if (n >= 1 && n <= 12) {
+      *vk = VK_F1 + static_cast<UINT>(n - 1);
+      *scan = kFunctionScan[n - 1];
+      return true;
+    }
+  }
+  for (const Key& k : kKeys) {
+    if (_stricmp(k.name, name) != 0) continue;
+    *vk = numLock ? k.vk : k.vkNumLockOff;
+    *scan = k.scan;
+    *extended = k.extended;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void platform::SetClockHook(ClockHook hook) {
+  g_clockHook = hook;
+  if (hook)
+    g_timeGetTime.Replace(reinterpret_cast<void*>(HookedTime));
+  else
+    g_timeGetTime.Restore();
+}
+
+bool platform::PushKeyEvent(HWND hwnd, const char* keyName, bool down, unsigned flags) {
+  if (!IsWindow(hwnd) || !keyName) return false;
+  UINT vk = 0, scan = 0;
+  bool extended = false;
+  if (!FindKey(keyName, (flags & kKeyNumLock) != 0, &vk, &scan, &extended)) return false;
+  const bool alt = (flags & kKeyAlt) != 0;
+  // With Alt held (or Alt itself) keys are system keys, which the game never sees.
+  const bool system = alt || vk == VK_MENU;
+  const UINT msg = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+  // Repeat count 1, the scan code, bit 24 for an extended key, 29 for Alt, 30 the previous
+  // key state, 31 up.
+  DWORD bits = 1u | (scan << 16);
+  if (extended) bits |= 1u << 24;
+  if (alt) bits |= 1u << 29;
+  if (!down || (flags & kKeyRepeat)) bits |= 1u << 30;
+  if (!down) bits |= 1u << 31;
+  return PostMessageW(hwnd, msg, vk, static_cast<LPARAM>(bits)) != FALSE;
+}
+
+bool platform::PushCloseEvent(HWND hwnd) {
+  return IsWindow(hwnd) && PostMessageW(hwnd, WM_CLOSE, 0, 0) != FALSE;
+}
+
+void platform::FailNextGetMessage() {
+  g_getMessage.Replace(reinterpret_cast<void*>(FailedGetMessage));
+}
+
+void platform::FailPixelFormat(bool choose, bool set) {
+  if (choose)
+    g_choosePixelFormat.Replace(reinterpret_cast<void*>(RefusedChoosePixelFormat));
+  else
+    g_choosePixelFormat.Restore();
+  if (set)
+    g_setPixelFormat.Replace(reinterpret_cast<void*>(RefusedSetPixelFormat));
+  else
+    g_setPixelFormat.Restore();
+}
+
+void platform::FailContextCreation(bool fail) {
+  if (fail)
+    g_createContext.Replace(reinterpret_cast<void*>(RefusedCreateContext));
+  else
+    g_createContext.Restore();
+}
+
+const char* platform::RefusedContextReason() {
+  // The system's words for the code the refusal leaves, as LastWindowError gives them.
+  const DWORD saved = GetLastError();
+  SetLastError(kRefusedContextError);
+  const char* reason = LastWindowError();
+  SetLastError(saved);
+  return reason;
+}
+
+HPALETTE platform::SelectedPalette(HDC hdc) {
+  if (!hdc) return nullptr;
+  HGDIOBJ palette = GetCurrentObject(hdc, OBJ_PAL);
+  return palette == GetStockObject(DEFAULT_PALETTE) ? nullptr : static_cast<HPALETTE>(palette);
+}
+
+HGDIOBJ platform::SelectedFont(HDC hdc) {
+  if (!hdc) return nullptr;
+  HGDIOBJ font = GetCurrentObject(hdc, OBJ_FONT);
+  return font == GetStockObject(SYSTEM_FONT) ? nullptr : font;
+}
