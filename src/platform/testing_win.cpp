@@ -1,8 +1,10 @@
 // The test seams over the system's own calls. The game calls timeGetTime, ChoosePixelFormat,
 // SetPixelFormat, wglCreateContext and GetMessageW straight from the system's DLLs, through
-// this program's import table; a seam points that call's entry at a stand-in of its own, and
-// puts the system's function back when reset. Keys and closes are the real messages, posted
-// to the window's queue.
+// this program's import table. In a program that uses the seams (only tests do: this file is
+// linked only where one is called), those entries point at stand-ins from start-up on, before
+// any game code has read them: a running function keeps the address it read, the compiler
+// taking the table for constant. A stand-in calls the system's own unless a test switched it.
+// Keys and closes are the real messages, posted to the window's queue.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -39,75 +41,72 @@ std::vector<void**> ImportSlots(const char* dll, const char* name) {
   return slots;
 }
 
-// One imported function that a seam can stand in for.
-class Import {
- public:
-  Import(const char* dll, const char* name) : dll_(dll), name_(name) {}
-
-  // Calls go to `standIn` until Restore.
-  void Replace(void* standIn) {
-    if (!found_) {
-      slots_ = ImportSlots(dll_, name_);
-      if (!slots_.empty()) original_ = *slots_[0];
-      found_ = true;
-    }
-    Write(standIn);
+// Points this program's calls to dll!name at standIn; the system's function, or null when
+// the program does not call it.
+template <typename Function>
+Function Redirect(const char* dll, const char* name, Function standIn) {
+  void* system = nullptr;
+  for (void** slot : ImportSlots(dll, name)) {
+    DWORD protection = 0;
+    if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection)) continue;
+    if (!system) system = *slot;
+    *slot = reinterpret_cast<void*>(standIn);
+    VirtualProtect(slot, sizeof *slot, protection, &protection);
   }
-  void Restore() {
-    if (original_) Write(original_);
-  }
-
- private:
-  void Write(void* target) {
-    for (void** slot : slots_) {
-      DWORD previous = 0;
-      if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &previous)) continue;
-      *slot = target;
-      VirtualProtect(slot, sizeof *slot, previous, &previous);
-    }
-  }
-
-  const char* dll_;
-  const char* name_;
-  bool found_ = false;
-  std::vector<void**> slots_;
-  void* original_ = nullptr;
-};
-
-Import g_timeGetTime("winmm.dll", "timeGetTime");
-Import g_choosePixelFormat("gdi32.dll", "ChoosePixelFormat");
-Import g_setPixelFormat("gdi32.dll", "SetPixelFormat");
-Import g_createContext("opengl32.dll", "wglCreateContext");
-Import g_getMessage("user32.dll", "GetMessageW");
+  return reinterpret_cast<Function>(system);
+}
 
 platform::ClockHook g_clockHook = nullptr;
+bool g_failChoose = false;
+bool g_failSet = false;
+bool g_failContext = false;
+bool g_failNextGet = false;
 
 // What a refused context leaves for LastWindowError: a reason the system itself gives.
 constexpr DWORD kRefusedContextError = ERROR_NO_SYSTEM_RESOURCES;
 
-DWORD WINAPI HookedTime() { return g_clockHook(); }
+decltype(&timeGetTime) g_systemTime = nullptr;
+decltype(&ChoosePixelFormat) g_systemChoose = nullptr;
+decltype(&SetPixelFormat) g_systemSet = nullptr;
+decltype(&wglCreateContext) g_systemCreateContext = nullptr;
+decltype(&GetMessageW) g_systemGetMessage = nullptr;
 
-int WINAPI RefusedChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR*) {
+DWORD WINAPI StandInTime() { return g_clockHook ? g_clockHook() : g_systemTime(); }
+
+int WINAPI StandInChoose(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
+  if (!g_failChoose) return g_systemChoose(hdc, pfd);
   SetLastError(ERROR_INVALID_PIXEL_FORMAT);
   return 0;
 }
 
-BOOL WINAPI RefusedSetPixelFormat(HDC, int, const PIXELFORMATDESCRIPTOR*) {
+BOOL WINAPI StandInSet(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
+  if (!g_failSet) return g_systemSet(hdc, format, pfd);
   SetLastError(ERROR_INVALID_PIXEL_FORMAT);
   return FALSE;
 }
 
-HGLRC WINAPI RefusedCreateContext(HDC) {
+HGLRC WINAPI StandInCreateContext(HDC hdc) {
+  if (!g_failContext) return g_systemCreateContext(hdc);
   SetLastError(kRefusedContextError);
   return nullptr;
 }
 
-// Fails once, then the system's own answers again.
-BOOL WINAPI FailedGetMessage(MSG*, HWND, UINT, UINT) {
-  g_getMessage.Restore();
+BOOL WINAPI StandInGetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!g_failNextGet) return g_systemGetMessage(msg, hwnd, filterMin, filterMax);
+  g_failNextGet = false;
   SetLastError(ERROR_INVALID_PARAMETER);
   return -1;
 }
+
+struct StandIns {
+  StandIns() {
+    g_systemTime = Redirect("winmm.dll", "timeGetTime", &StandInTime);
+    g_systemChoose = Redirect("gdi32.dll", "ChoosePixelFormat", &StandInChoose);
+    g_systemSet = Redirect("gdi32.dll", "SetPixelFormat", &StandInSet);
+    g_systemCreateContext = Redirect("opengl32.dll", "wglCreateContext", &StandInCreateContext);
+    g_systemGetMessage = Redirect("user32.dll", "GetMessageW", &StandInGetMessage);
+  }
+} g_standIns;
 
 // A key as the keyboard reports it: its virtual-key code (on the keypad with Num Lock on, and
 // off), its scan code, and whether it is one of the extended keys (E0-prefixed).
@@ -200,13 +199,7 @@ bool FindKey(const char* name, bool numLock, UINT* vk, UINT* scan, bool* extende
 
 }  // namespace
 
-void platform::SetClockHook(ClockHook hook) {
-  g_clockHook = hook;
-  if (hook)
-    g_timeGetTime.Replace(reinterpret_cast<void*>(HookedTime));
-  else
-    g_timeGetTime.Restore();
-}
+void platform::SetClockHook(ClockHook hook) { g_clockHook = hook; }
 
 bool platform::PushKeyEvent(HWND hwnd, const char* keyName, bool down, unsigned flags) {
   if (!IsWindow(hwnd) || !keyName) return false;
@@ -231,27 +224,14 @@ bool platform::PushCloseEvent(HWND hwnd) {
   return IsWindow(hwnd) && PostMessageW(hwnd, WM_CLOSE, 0, 0) != FALSE;
 }
 
-void platform::FailNextGetMessage() {
-  g_getMessage.Replace(reinterpret_cast<void*>(FailedGetMessage));
-}
+void platform::FailNextGetMessage() { g_failNextGet = true; }
 
 void platform::FailPixelFormat(bool choose, bool set) {
-  if (choose)
-    g_choosePixelFormat.Replace(reinterpret_cast<void*>(RefusedChoosePixelFormat));
-  else
-    g_choosePixelFormat.Restore();
-  if (set)
-    g_setPixelFormat.Replace(reinterpret_cast<void*>(RefusedSetPixelFormat));
-  else
-    g_setPixelFormat.Restore();
+  g_failChoose = choose;
+  g_failSet = set;
 }
 
-void platform::FailContextCreation(bool fail) {
-  if (fail)
-    g_createContext.Replace(reinterpret_cast<void*>(RefusedCreateContext));
-  else
-    g_createContext.Restore();
-}
+void platform::FailContextCreation(bool fail) { g_failContext = fail; }
 
 const char* platform::RefusedContextReason() {
   // The system's words for the code the refusal leaves, as LastWindowError gives them.

@@ -3,12 +3,17 @@
 #include "app/game_app.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "app/bitmap_font.h"
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "platform/testing.h"
 #include "support/message_boxes.h"
+#include "support/scratch_dir.h"
 #include "world/camera.h"
 #include "world/object_list.h"
 #include "world/turret.h"
@@ -256,8 +261,11 @@ TEST_F(GameAppTest, GameOverAndVictorySwitchOnceAndEnterStartsAFreshPlay) {
     app().KeyDown(VK_RETURN);
     ExpectMode(&GameApp::DrawPlay, &GameApp::PlayKeyDown, &GameApp::PlayKeyUp, 0, 1,
                app().playObjects);
+#ifndef _WIN32  // the system's heap hands the old scene's block straight back to the new one
     EXPECT_NE(app().playObjects, tank);
-    EXPECT_EQ(app().playObjects->state, 0);
+#endif
+    // Fresh: nothing in it is destroyed, as the old scene's tank or enemies were.
+    for (WorldObject* o = app().playObjects; o; o = o->next) EXPECT_EQ(o->state, 0);
   }
 }
 
@@ -316,9 +324,9 @@ TEST_F(EmptyListTest, TitleListWithoutObjectsEndsWithExitCode1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        char pattern[] = "/tmp/tobrin-empty-XXXXXX";
-        if (!mkdtemp(pattern) || chdir(pattern) != 0) std::_Exit(3);
-        mkdir("obj-list", 0755);
+        const std::string dir = testing_scratch::MakeDir("tobrin-empty-");
+        if (dir.empty() || chdir(dir.c_str()) != 0) std::_Exit(3);
+        std::filesystem::create_directory("obj-list");
         std::FILE* f = std::fopen("obj-list/demolist.txt", "w");
         std::fputs("title scene objects\n0\n", f);
         std::fclose(f);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
@@ -101,6 +103,16 @@ TEST(BuildPalette, AChannelWithoutBitsStaysDark) {
   std::free(p);
 }
 
+// Takes the game's palette out of a device context: on Windows a context always holds one,
+// the system's stock palette when none of ours.
+void SelectNoPalette(HDC dc) {
+#ifdef _WIN32
+  SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+#else
+  SelectPalette(dc, nullptr, FALSE);
+#endif
+}
+
 // The window procedure on a bare context, with the globals set by hand.
 class WindowProcTest : public ::testing::Test {
  protected:
@@ -115,7 +127,7 @@ class WindowProcTest : public ::testing::Test {
   }
   void TearDown() override {
     if (g_hPalette) {
-      SelectPalette(g_hDC, nullptr, FALSE);
+      SelectNoPalette(g_hDC);
       DeleteObject(g_hPalette);
     }
     g_hPalette = nullptr;
@@ -194,14 +206,15 @@ TEST_F(WindowProcTest, PaletteMessagesRealizeOnlyAnExistingPaletteChangedByOther
     HPALETTE palette = CreatePalette(&one);
     g_hPalette = c.palette ? palette : nullptr;
     g_hRC = c.context ? SomeContext() : nullptr;
-    SelectPalette(g_hDC, nullptr, FALSE);
+    SelectNoPalette(g_hDC);
     EXPECT_EQ(WindowProc(Self(), c.msg, reinterpret_cast<WPARAM>(c.changer), 0), c.result)
         << c.name;
+#ifndef _WIN32  // the SDL backend counts realizations; the system keeps no count
     EXPECT_EQ(platform::PaletteRealizations(palette), c.realizations) << c.name;
-    if (c.realizations) {
-      EXPECT_EQ(platform::SelectedPalette(g_hDC), palette) << c.name;
-    }
-    SelectPalette(g_hDC, nullptr, FALSE);
+#endif
+    // Realizing selects the palette first: where it was not realized, it is not selected.
+    EXPECT_EQ(platform::SelectedPalette(g_hDC), c.realizations ? palette : nullptr) << c.name;
+    SelectNoPalette(g_hDC);
     DeleteObject(palette);
     g_hPalette = nullptr;
   }
@@ -273,11 +286,27 @@ void FailContext() {
   std::_Exit(5);
 }
 
+#ifdef _WIN32
+// The system's words for the refusal, every sign escaped for GoogleTest's simple patterns.
+std::string RefusalPattern() {
+  std::string pattern;
+  for (const char* p = platform::RefusedContextReason(); *p; ++p) {
+    if (std::ispunct(static_cast<unsigned char>(*p))) pattern += '\\';
+    pattern += *p;
+  }
+  return pattern;
+}
+#endif
+
 TEST(WindowProc, AContextThatCannotBeMadeShowsTheReasonAndEndsWithExitCode1) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef _WIN32
+  const std::string reason = RefusalPattern();
+#else
+  const std::string reason = "the test refused a context";
+#endif
   EXPECT_EXIT(FailContext(), ::testing::ExitedWithCode(1),
-              "box <The OpenGL context could not be created: the test refused a context> "
-              "<Error> 16 unowned");
+              "box <The OpenGL context could not be created: " + reason + "> <Error> 16 unowned");
 }
 
 // The loop, driven by posted messages and a scripted idle handler.
@@ -339,6 +368,61 @@ TEST_F(MessageLoopTest, AnErrorFromGetMessageEndsTheLoopLikeQuit) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"key 83"}));
 }
 
+// The next key or close message in the queue; false when none came.
+bool NextKeyOrClose(MSG* msg) {
+  for (int spins = 0; spins < 100; ++spins)
+    while (PeekMessageW(msg, nullptr, 0, 0, PM_REMOVE))
+      for (UINT m : {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CLOSE})
+        if (msg->message == m) return true;
+  return false;
+}
+
+// Keys and closes that a test pushes come through the queue as the keyboard's and the
+// system's own: the message, the virtual key, and lParam's repeat count, scan code,
+// Alt, previous-state and release bits.
+TEST_F(MessageLoopTest, PushedKeysAndClosesArriveAsTheirMessages) {
+  struct Case {
+    const char* key;
+    bool down;
+    unsigned flags;
+    UINT msg;
+    WPARAM vk;
+  };
+  const Case cases[] = {
+      {"A", true, 0, WM_KEYDOWN, 'A'},
+      {"A", true, platform::kKeyRepeat, WM_KEYDOWN, 'A'},
+      {"A", false, 0, WM_KEYUP, 'A'},
+      {"Return", true, 0, WM_KEYDOWN, VK_RETURN},
+      {"Keypad 8", true, platform::kKeyNumLock, WM_KEYDOWN, VK_NUMPAD8},
+      {"Keypad 8", false, 0, WM_KEYUP, VK_UP},
+      {"F4", true, platform::kKeyAlt, WM_SYSKEYDOWN, VK_F4},
+      {"F4", false, platform::kKeyAlt, WM_SYSKEYUP, VK_F4},
+      {"Left Alt", true, 0, WM_SYSKEYDOWN, VK_MENU},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.down ? " down" : " up"));
+    ASSERT_TRUE(platform::PushKeyEvent(g_loopWindow, c.key, c.down, c.flags));
+    MSG msg{};
+    ASSERT_TRUE(NextKeyOrClose(&msg));
+    EXPECT_EQ(msg.hwnd, g_loopWindow);
+    EXPECT_EQ(msg.message, c.msg);
+    EXPECT_EQ(msg.wParam, c.vk);
+    const uint32_t bits = static_cast<uint32_t>(msg.lParam);
+    EXPECT_EQ(bits & 0xFFFFu, 1u) << "repeat count";
+    EXPECT_NE((bits >> 16) & 0xFFu, 0u) << "scan code";
+    EXPECT_EQ((bits >> 29) & 1u, (c.flags & platform::kKeyAlt) ? 1u : 0u) << "Alt";
+    EXPECT_EQ((bits >> 30) & 1u, !c.down || (c.flags & platform::kKeyRepeat) ? 1u : 0u)
+        << "previous state";
+    EXPECT_EQ((bits >> 31) & 1u, c.down ? 0u : 1u) << "released";
+  }
+  EXPECT_FALSE(platform::PushKeyEvent(g_loopWindow, "No Such Key", true, 0));
+  ASSERT_TRUE(platform::PushCloseEvent(g_loopWindow));
+  MSG msg{};
+  ASSERT_TRUE(NextKeyOrClose(&msg));
+  EXPECT_EQ(msg.message, WM_CLOSE);
+  EXPECT_EQ(msg.hwnd, g_loopWindow);
+}
+
 // The whole program in-process: the third frame presses Esc on the title.
 int g_ticks = 0;
 DWORD PressEscOnThirdFrame() {
@@ -348,7 +432,9 @@ DWORD PressEscOnThirdFrame() {
 
 TEST(WinMain, TitleEscClosesTheWindowAndTheProgramReturns0WithoutAnotherFrame) {
   testing_boxes::Scope boxes;
+#ifndef _WIN32  // SDL's silent device; Wine's sound goes to the test's own null device
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
   ASSERT_EQ(chdir(app_fixture::WorkingDirectory().c_str()), 0);
   g_ticks = 0;
   platform::SetClockHook(PressEscOnThirdFrame);
