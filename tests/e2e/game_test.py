@@ -434,8 +434,18 @@ def pause(s):
         s.game.keyup("Up")
 
 
-# Not played under Wine so far.
-@case(runs=["linux"], replace=player_alone)
+def show_window(s, minimised):
+    """Minimises the game's window, or shows it again. No window manager runs on the test
+    displays: on Linux unmapping the window is what minimising does to it; Wine minimises
+    for real only by the system's own call, made here by a small program beside the game."""
+    if s.opts.wine:
+        helper = os.path.join(os.path.dirname(os.path.abspath(s.opts.game)), "show_window.exe")
+        run(["wine", helper, "minimize" if minimised else "restore"], s.game.env, timeout=30)
+    else:
+        run(["xdotool", "windowunmap" if minimised else "windowmap", s.game.window], s.x.env)
+
+
+@case(replace=player_alone)
 def minimised(s):
     """A minimised game draws nothing (it hardly uses the processor) and pauses: shown
     again, it waits under the paused notice for P."""
@@ -446,7 +456,7 @@ def minimised(s):
     before = process_seconds(pid)
     time.sleep(1.0)
     drawing = process_seconds(pid) - before
-    run(["xdotool", "windowunmap", s.game.window], s.x.env)
+    show_window(s, True)
     time.sleep(0.5)
     before = process_seconds(pid)
     time.sleep(2.0)
@@ -454,7 +464,7 @@ def minimised(s):
     print("processor time: %.2f s in a second drawing, %.2f s in two seconds minimised"
           % (drawing, hidden))
     check(hidden < 0.1, "the minimised game used %.2f s of processor time in 2 s" % hidden)
-    run(["xdotool", "windowmap", s.game.window], s.x.env)
+    show_window(s, False)
     paused_bmp = s.banner_image("paused")
     picture = s.wait_for(lambda p: screen.paused_shown(p, paused_bmp), 10)
     check(picture, "no paused notice after the window came back")
