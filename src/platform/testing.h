@@ -24,7 +24,8 @@ bool PushCloseEvent(HWND hwnd);
 void FailNextGetMessage();
 // ChoosePixelFormat and/or SetPixelFormat fail until reset.
 void FailPixelFormat(bool choose, bool set);
-// wglCreateContext fails until reset; LastWindowError then gives RefusedContextReason().
+// wglCreateContext fails until reset; LastWindowError then gives RefusedContextReason()
+// (valid until the next call of either).
 void FailContextCreation(bool fail);
 const char* RefusedContextReason();
 

@@ -2,7 +2,8 @@
 // device contexts and pixel formats, GL contexts, fonts, message boxes and
 // the millisecond clock. On Windows they are the system's own; elsewhere this
 // folder implements them over SDL2, FreeType and fontconfig with the same
-// names and numeric values, so the game code reads as it was designed.
+// names and numeric values, so the game code reads as it was designed. What
+// tests may replace or inject on either backend is in platform/testing.h.
 #pragma once
 
 #ifdef _WIN32
