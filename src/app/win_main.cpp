@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/data_folder.h"
 #include "app/game_app.h"
 #include "common/data_files.h"
 #include "common/frame_clock.h"
 #include "common/globals.h"
-#include "platform/data_file.h"
 #include "sound/sound_bank.h"
 
 namespace {
@@ -66,7 +66,7 @@ BYTE Channel(int i, int shift, int bits) {
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand) {
   std::string lookedIn;
   const std::vector<const char*> sceneFiles = SceneFiles();
-  if (!platform::EnterDataFolder(sceneFiles.data(), sceneFiles.size(), &lookedIn)) {
+  if (!EnterDataFolder(sceneFiles.data(), sceneFiles.size(), &lookedIn)) {
     ReportFailure("The game's data was not found. Looked in: " + lookedIn);
     return 1;
   }
