@@ -12,6 +12,10 @@
 #include "world/shell.h"
 #include "world/turret.h"
 
+GameApp* g_app = nullptr;
+BitmapFont* g_font = nullptr;
+unsigned int g_fontBase = 0;
+
 namespace {
 const char kTitleList[] = "obj-list/demolist.txt";
 const char kPlayList[] = "obj-list/obj-list.txt";

@@ -17,6 +17,8 @@
 #include "common/globals.h"
 #include "sound/sound_bank.h"
 
+void (*g_idleHandler)() = nullptr;
+
 namespace {
 const char kClassName[] = "OpenGL";
 const char kTitle[] = "Tobrin의 모험 ";

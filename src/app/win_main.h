@@ -16,5 +16,7 @@ void DestroyGameApp();
 
 // The message loop with idle rendering; returns the exit code.
 int RunMessageLoop();
+// What the loop runs while no message waits: IdleRender once the window has its context.
+extern void (*g_idleHandler)();
 // The logical palette a palette format needs (free() it), or null when it needs none.
 LOGPALETTE* BuildPalette(const PIXELFORMATDESCRIPTOR& pfd);
