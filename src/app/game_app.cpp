@@ -125,9 +125,7 @@ GameApp::~GameApp() {
 
 void GameApp::RequireObjects(WorldObject* objects, const char* path) {
   if (objects) return;
-  ReportFileFault(path, path, "화일 읽기 실패", MB_ICONHAND,
-                  listFault.empty() ? nullptr : listFault.c_str());
-  ExitProcess(1);
+  EndOnFileFault(path, path, "화일 읽기 실패", listFault.empty() ? nullptr : listFault.c_str());
 }
 
 WorldObject* GameApp::LoadObjectList(const char* path) {

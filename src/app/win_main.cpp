@@ -95,7 +95,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showC
       ReportFailure(std::string("The window could not be created: ") + platform::LastWindowError());
     return 1;
   }
-  StartSound();  // without sound the game runs silently
+  StartSound(g_hWnd);  // without sound the game runs silently
   ShowWindow(g_hWnd, SW_SHOWNORMAL);
   UpdateWindow(g_hWnd);
   g_frameClock.previousTime = timeGetTime();

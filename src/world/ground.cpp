@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/file_faults.h"
 #include "assets/textures.h"
-#include "common/globals.h"
+#include "common/file_faults.h"
 
 namespace {
 constexpr float kBaseSide = kBasePlaneSide;
@@ -69,8 +68,7 @@ void Ground::Load(const char* path) {
   meshes = new GroundMesh[1];
   meshes[0].groups = ReadMeshFile(path, &meshes[0].groupCount);
   if (!meshes[0].groups) {
-    ReportFileFault(path, "grd.txt", "화일 읽기 실패", MB_OK | MB_ICONERROR);
-    ExitProcess(1);
+    EndOnFileFault(path, "grd.txt", "화일 읽기 실패");
   }
   currentMesh = 0;
   BuildIndex();
