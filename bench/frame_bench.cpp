@@ -33,7 +33,6 @@
 #include "app/win_main.h"
 #include "assets/textures.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "platform/win.h"
 #include "support/gl_context.h"
 #include "support/uploading_textures.h"

@@ -21,7 +21,6 @@
 #include "app/game_app.h"
 #include "app/win_main.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "platform/win.h"
 #include "support/gl_context.h"
 

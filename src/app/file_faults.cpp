@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "common/globals.h"
+#include "app/win_main.h"
 
 namespace {
 // Past this many files, further ones are named only with a box not shown before:

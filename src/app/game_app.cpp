@@ -1,10 +1,10 @@
 #include "app/game_app.h"
 
 #include "app/bitmap_font.h"
+#include "app/win_main.h"
 #include "assets/mesh_files.h"
 #include "assets/textures.h"
 #include "common/file_faults.h"
-#include "common/globals.h"
 #include "platform/data_file.h"
 #include "world/camera.h"
 #include "world/ground.h"

@@ -14,9 +14,14 @@
 #include "app/game_app.h"
 #include "common/data_files.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "sound/sound_bank.h"
 
+HWND g_hWnd = nullptr;
+HDC g_hDC = nullptr;
+HGLRC g_hRC = nullptr;
+HPALETTE g_hPalette = nullptr;
+int g_width = 0;
+int g_height = 0;
 void (*g_idleHandler)() = nullptr;
 
 namespace {
