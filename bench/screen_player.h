@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "app/win_main.h"
+#include "common/globals.h"
 #include "platform/win.h"
 #include "screen_view.h"
 #include "unit/reliability_game.h"

@@ -5,6 +5,7 @@
 #include "assets/mesh_files.h"
 #include "assets/textures.h"
 #include "common/file_faults.h"
+#include "common/globals.h"
 #include "platform/data_file.h"
 #include "world/camera.h"
 #include "world/ground.h"

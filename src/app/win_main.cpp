@@ -14,9 +14,9 @@
 #include "app/game_app.h"
 #include "common/data_files.h"
 #include "common/frame_clock.h"
+#include "common/globals.h"
 #include "sound/sound_bank.h"
 
-HWND g_hWnd = nullptr;
 HDC g_hDC = nullptr;
 HGLRC g_hRC = nullptr;
 HPALETTE g_hPalette = nullptr;

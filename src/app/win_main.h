@@ -3,7 +3,7 @@
 
 #include "platform/win.h"
 
-extern HWND g_hWnd;          // the game window; null until CreateWindowExA returns
+// The game window, g_hWnd, is in common/globals.h; its other handles:
 extern HDC g_hDC;            // its device context
 extern HGLRC g_hRC;          // its GL context; null before WM_CREATE
 extern HPALETTE g_hPalette;  // null when the pixel format needs none

@@ -2,8 +2,8 @@
 // line on standard error also names the file. A box is shown at most once a run
 // for each text and caption (one more alike would tell the player nothing new,
 // and one small file can otherwise fail a hundred reads); every file that fails
-// still gets its own line, once. The game's window owns the boxes, so what shows
-// them is the application's (app/file_faults.cpp): the readers need no window.
+// still gets its own line, once. The boxes belong to the game window, which the
+// readers that report here never see.
 #pragma once
 
 // A plain box, or one with the error sign.

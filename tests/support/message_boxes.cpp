@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/win_main.h"
 #include "common/file_faults.h"
+#include "common/globals.h"
 
 namespace {
 std::vector<testing_boxes::Box> g_boxes;

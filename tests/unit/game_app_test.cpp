@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/bitmap_font.h"
-#include "app/win_main.h"
+#include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "support/message_boxes.h"
 #include "world/camera.h"

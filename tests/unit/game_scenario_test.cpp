@@ -20,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "common/frame_clock.h"
 #include "app/game_app.h"
+#include "common/globals.h"
 #include "app/win_main.h"
 #include "fixtures/world/world_setup.h"
 #include "platform/win.h"

@@ -8,6 +8,7 @@
 #include "app/game_app.h"
 #include "app/win_main.h"
 #include "common/frame_clock.h"
+#include "common/globals.h"
 #include "fixtures/world/world_setup.h"
 #include "platform/win.h"
 #include "support/message_boxes.h"

@@ -15,6 +15,7 @@
 
 #include "app/win_main.h"
 #include "common/file_faults.h"
+#include "common/globals.h"
 #include "platform/win.h"
 
 namespace reliability {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "support/gl_context.h"
 #include "support/message_boxes.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/win_main.h"
+#include "common/globals.h"
 
 namespace {
 // Past this many files, further ones are named only with a box not shown before:
