@@ -9,6 +9,7 @@
 
 #include "app/game_app.h"
 #include "common/frame_clock.h"
+#include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "world/camera.h"
 #include "world/turret.h"
