@@ -33,10 +33,9 @@
 #include "app/win_main.h"
 #include "assets/textures.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
-#include "platform/test_context.h"
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "support/gl_context.h"
 #include "support/uploading_textures.h"
 #include "world/shell.h"
 #include "world/solid_shapes.h"
@@ -108,7 +107,7 @@ void GameFrame(const Options& o) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   g_app->DrawFrame();
   glFlush();
-  platform::SwapBareGLContext();
+  testing_gl::Swap();
 }
 
 // The benchmark measures a scene, not a fight: the player's tank is kept alive so the
@@ -127,7 +126,7 @@ void WriteSnapshot(const std::string& path, Draw draw) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  platform::SwapBareGLContext();
+  testing_gl::Swap();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
   std::fprintf(f, "P6\n800 600\n255\n");
@@ -355,7 +354,7 @@ int main(int argc, char** argv) {
   }
   platform::SetMessageBoxHook(RecordBox);
   platform::SetClockHook(BenchClock);
-  if (!platform::CreateBareGLContext(800, 600)) {
+  if (!testing_gl::MakeCurrent(800, 600)) {
     std::fprintf(stderr, "frame_bench: no GL context (is DISPLAY set?)\n");
     return 1;
   }
@@ -434,7 +433,7 @@ int main(int argc, char** argv) {
   auto replay = [](GLuint list) {
     glCallList(list);
     glFlush();
-    platform::SwapBareGLContext();
+    testing_gl::Swap();
   };
   for (int i = 0; i < o.frames; ++i) {
     timed(play, [&] {
@@ -457,7 +456,7 @@ int main(int argc, char** argv) {
     timed(limitA, [] {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       glFlush();
-      platform::SwapBareGLContext();
+      testing_gl::Swap();
     });
     timed(limitB, [&] {
       // Uploading lists load into the default texture, never into the game's objects.

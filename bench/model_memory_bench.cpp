@@ -21,9 +21,8 @@
 #include "app/game_app.h"
 #include "app/win_main.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
-#include "platform/test_context.h"
 #include "platform/win.h"
+#include "support/gl_context.h"
 
 namespace fs = std::filesystem;
 
@@ -89,7 +88,7 @@ bool WritePlayList(const fs::path& path, int n) {
 // The child: build the title and the play scene, report, free the play scene, report.
 int MeasureScenes(int tanks) {
   platform::SetMessageBoxHook(RecordBox);
-  if (!platform::CreateBareGLContext(800, 600)) {
+  if (!testing_gl::MakeCurrent(800, 600)) {
     std::fprintf(stderr, "model_memory_bench: no GL context (is DISPLAY set?)\n");
     return 1;
   }

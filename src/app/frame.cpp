@@ -11,7 +11,6 @@
 #include "app/win_main.h"
 #include "assets/textures.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "world/camera.h"
 #include "world/ground.h"
 #include "world/shell.h"

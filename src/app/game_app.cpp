@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/bitmap_font.h"
+#include "app/win_main.h"
 #include "assets/mesh_files.h"
 #include "assets/textures.h"
 #include "common/file_faults.h"
@@ -11,6 +12,10 @@
 #include "world/object_list.h"
 #include "world/shell.h"
 #include "world/turret.h"
+
+GameApp* g_app = nullptr;
+BitmapFont* g_font = nullptr;
+unsigned int g_fontBase = 0;
 
 namespace {
 const char kTitleList[] = "obj-list/demolist.txt";
@@ -121,9 +126,7 @@ GameApp::~GameApp() {
 
 void GameApp::RequireObjects(WorldObject* objects, const char* path) {
   if (objects) return;
-  ReportFileFault(path, path, "화일 읽기 실패", MB_ICONHAND,
-                  listFault.empty() ? nullptr : listFault.c_str());
-  platform::ExitProcessFlushed(1);
+  EndOnFileFault(path, path, "화일 읽기 실패", listFault.empty() ? nullptr : listFault.c_str());
 }
 
 WorldObject* GameApp::LoadObjectList(const char* path) {

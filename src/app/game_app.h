@@ -110,3 +110,11 @@ class GameApp : public Mover {
   // Whether this application built g_sinTable and g_cosTable (and so frees them).
   bool ownsTrigTables = false;
 };
+
+class BitmapFont;
+
+// The running game's one GameApp; null before the window is made and after it is gone.
+extern GameApp* g_app;
+// The heads-up font it makes with the window's context, and the first of its lists.
+extern BitmapFont* g_font;
+extern unsigned int g_fontBase;

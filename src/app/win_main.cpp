@@ -10,12 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "app/data_folder.h"
 #include "app/game_app.h"
 #include "common/data_files.h"
 #include "common/frame_clock.h"
 #include "common/globals.h"
-#include "platform/data_file.h"
 #include "sound/sound_bank.h"
+
+HDC g_hDC = nullptr;
+HGLRC g_hRC = nullptr;
+HPALETTE g_hPalette = nullptr;
+int g_width = 0;
+int g_height = 0;
+void (*g_idleHandler)() = nullptr;
 
 namespace {
 const char kClassName[] = "OpenGL";
@@ -66,7 +73,7 @@ BYTE Channel(int i, int shift, int bits) {
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand) {
   std::string lookedIn;
   const std::vector<const char*> sceneFiles = SceneFiles();
-  if (!platform::EnterDataFolder(sceneFiles.data(), sceneFiles.size(), &lookedIn)) {
+  if (!EnterDataFolder(sceneFiles.data(), sceneFiles.size(), &lookedIn)) {
     ReportFailure("The game's data was not found. Looked in: " + lookedIn);
     return 1;
   }
@@ -93,7 +100,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showC
       ReportFailure(std::string("The window could not be created: ") + platform::LastWindowError());
     return 1;
   }
-  StartSound();  // without sound the game runs silently
+  StartSound(g_hWnd);  // without sound the game runs silently
   ShowWindow(g_hWnd, SW_SHOWNORMAL);
   UpdateWindow(g_hWnd);
   g_frameClock.previousTime = timeGetTime();

@@ -2,9 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "common/file_faults.h"
-#include "common/globals.h"
 #include "assets/text_scanner.h"
+#include "common/file_faults.h"
 
 namespace {
 // fgets buffers of the readers: the mesh reader's is one byte shorter.
@@ -85,7 +84,7 @@ MeshVertex* ReadVertexFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t n = 0;
   if (!OpenCounted(in, path, kLineBuffer, &n)) {
-    ReportFileFault(path, "Vertex file not found", nullptr, MB_OK);
+    ReportFileFault(path, "Vertex file not found", nullptr, FaultBox::plain);
     return nullptr;
   }
   n = in.BoundCount(n, kVertexNumbers);
@@ -99,7 +98,7 @@ Strip* ReadOrderFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t m = 0;
   if (!OpenCounted(in, path, kLineBuffer, &m)) {
-    ReportFileFault(path, "Order file not found", nullptr, MB_OK);
+    ReportFileFault(path, "Order file not found", nullptr, FaultBox::plain);
     return nullptr;
   }
   m = in.BoundCount(m, kOrderNumbers);
@@ -116,7 +115,7 @@ int32_t* ReadElementFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t k = 0;
   if (!OpenCounted(in, path, kLineBuffer, &k)) {
-    ReportFileFault(path, "element file not found", nullptr, MB_OK);
+    ReportFileFault(path, "element file not found", nullptr, FaultBox::plain);
     return nullptr;
   }
   k = in.BoundCount(k, 1);
@@ -130,7 +129,7 @@ FaceGroup* ReadMeshFile(const char* path, int32_t* count) {
   TextScanner in;
   int32_t g = 0;
   if (!OpenCounted(in, path, kMeshLineBuffer, &g)) {
-    ReportFileFault(path, "File read error", "mesh read ", MB_OK | MB_ICONERROR);
+    ReportFileFault(path, "File read error", "mesh read ", FaultBox::error);
     return nullptr;
   }
   g = in.BoundCount(g, kGroupNumbers);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/file_faults.h"
-#include "common/globals.h"
 #include "platform/data_file.h"
 
 TextureTable* g_textureTable = nullptr;
@@ -381,14 +380,14 @@ unsigned int TextureLoader::LoadTexture(const char* path) {
   uint32_t pixelBytes = 0, headerBytes = 0;
   uint8_t* pixels = ReadBitmap(path, &header, &pixelBytes, &headerBytes);
   if (!pixels) {
-    ReportFileFault(path, "texture file not found", nullptr, MB_OK);
+    ReportFileFault(path, "texture file not found", nullptr, FaultBox::plain);
     return 0;
   }
   uint8_t* image = ConvertBitmap(header, headerBytes, pixels, pixelBytes);
   if (!image) {
     delete[] header;
     delete[] pixels;
-    ReportFileFault(path, "texture file 변환 못함", nullptr, MB_OK);
+    ReportFileFault(path, "texture file 변환 못함", nullptr, FaultBox::plain);
     return 0;
   }
   BitmapInfoHeader info = InfoOf(header);

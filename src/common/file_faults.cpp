@@ -21,8 +21,9 @@ std::set<std::string>& NamedFaults() {
 }
 }  // namespace
 
-void ReportFileFault(const char* file, const char* text, const char* caption, UINT type,
+void ReportFileFault(const char* file, const char* text, const char* caption, FaultBox look,
                      const char* why) {
+  const UINT type = look == FaultBox::error ? MB_ICONERROR : MB_OK;
   const std::string box = std::string(caption ? caption : "\x01") + '\0' + (text ? text : "");
   std::string note = file ? file : "";
   if (why) note += std::string(": ") + why;
@@ -40,6 +41,16 @@ void ReportFileFault(const char* file, const char* text, const char* caption, UI
   std::fprintf(stderr, "[%s] %s (%s)\n", caption ? caption : "Error", text ? text : "",
                note.c_str());
   std::fflush(stderr);
+}
+
+void EndOnFileFault(const char* file, const char* text, const char* caption, const char* why) {
+  ReportFileFault(file, text, caption, FaultBox::error, why);
+  platform::ExitProcessFlushed(1);
+}
+
+void EndOnInternalFault(const char* text, const char* caption) {
+  platform::MessageBoxUtf8(g_hWnd, text, caption, MB_ICONHAND);
+  platform::ExitProcessFlushed(1);
 }
 
 void ForgetFileFaults() {

@@ -1,14 +1,15 @@
-// The game's data files and the folder they live in. Readers open data files
-// only through OpenDataFile, so a named pipe, a device or a huge file in place
-// of one can neither block the game nor make it allocate without bound: such a
-// file is simply not there. Plain C library and the operating system's own
-// calls underneath (POSIX, or the Windows API); no SDL.
+// The game's data files as the system holds them. Readers open data files only
+// through OpenDataFile, so a named pipe, a device or a huge file in place of one
+// can neither block the game nor make it allocate without bound: such a file is
+// simply not there. The game's choice of where its data folder is stands in
+// app/data_folder.h, over the few folder services here. Plain C library and the
+// operating system's own calls underneath (data_file_posix.cpp, or the Windows
+// API in data_file_win.cpp); no SDL.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -36,19 +37,17 @@ bool DataPathExists(const char* path);
 // it is read.
 void SetDataFileOpenedHook(void (*hook)(const char* path));
 
-// The folder holding the running executable (no trailing separator), or ""
-// when it cannot be told.
+// Folders, for the search of the data folder. The separator joins the paths
+// the system is given and shown; the folder holding the running executable
+// and the working directory come without a trailing one, and as "" when they
+// cannot be told.
+extern const char kPathSeparator;
 std::string ExecutableFolder();
+std::string WorkingFolder();
+bool ChangeWorkingFolder(const std::string& path);
 
-// Where the game looks for its data, in order: the working directory, then
-// the data/ beside the executable (the build tree's, or the Windows zip's),
-// then, except on Windows, an installed ../share/tobrin/data beside it.
-std::vector<std::string> DataFolderCandidates();
-
-// Makes the first candidate that holds every one of `files` (paths relative to
-// a data folder) the working directory; when none holds them all, the first
-// that holds any of them. False when none does or it cannot be entered;
-// `lookedIn` then names every folder tried.
-bool EnterDataFolder(const char* const* files, size_t fileCount, std::string* lookedIn);
+// The system's half of OpenDataFile, which the shared half wraps; readers call
+// OpenDataFile.
+std::FILE* OpenRegularFile(const char* path, int64_t maxBytes, DataFileMode mode);
 
 }  // namespace platform

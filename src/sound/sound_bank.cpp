@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/globals.h"
 #include "platform/audio.h"
 #include "sound/wave_file.h"
 
@@ -117,8 +116,8 @@ int LoadSound(const char* path) {
   return id;
 }
 
-bool StartSound() {
-  g_soundBank = new SoundBank(g_hWnd);
+bool StartSound(HWND window) {
+  g_soundBank = new SoundBank(window);
   if (!g_soundBank->IsAvailable()) return false;
   LoadSound("wave/turret.wav");
   LoadSound("wave/explode.wav");

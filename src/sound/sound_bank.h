@@ -34,4 +34,5 @@ class SoundBank {
 extern SoundBank* g_soundBank;
 
 int LoadSound(const char* path);
-bool StartSound();
+// The game window owns the device (DirectSound asks for one; SDL does not).
+bool StartSound(HWND window);

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/riff.h"
+#include "sound/riff.h"
 
 namespace {
-constexpr uint32_t kWave = platform::MakeFourCC('W', 'A', 'V', 'E');
-constexpr uint32_t kFmt = platform::MakeFourCC('f', 'm', 't', ' ');
-constexpr uint32_t kData = platform::MakeFourCC('d', 'a', 't', 'a');
+constexpr uint32_t kWave = MakeFourCC('W', 'A', 'V', 'E');
+constexpr uint32_t kFmt = MakeFourCC('f', 'm', 't', ' ');
+constexpr uint32_t kData = MakeFourCC('d', 'a', 't', 'a');
 constexpr uint32_t kPlainFormatSize = 16;
 // The extensible block: the 18 bytes, then valid bits, channel mask and sub-format.
 constexpr uint32_t kExtensibleFormatSize = 40;
@@ -93,7 +93,7 @@ WaveFile::WaveFile(const char* path) { loaded = Read(path) ? 1 : 0; }
 WaveFile::~WaveFile() { FreeData(); }
 
 bool WaveFile::Read(const char* path) {
-  platform::RiffReader file;
+  RiffReader file;
   // A file that is not there (or not a plain file within the bound) costs its sound quietly.
   if (!path || !file.Open(path, kMaxWaveFileBytes)) return false;
   const char* why = ReadChunks(file);
@@ -105,8 +105,8 @@ bool WaveFile::Read(const char* path) {
   return false;
 }
 
-const char* WaveFile::ReadChunks(platform::RiffReader& file) {
-  platform::RiffChunk riff, fmt, chunk;
+const char* WaveFile::ReadChunks(RiffReader& file) {
+  RiffChunk riff, fmt, chunk;
   if (!file.DescendRiff(&riff, kWave)) return "it is not a RIFF file of form WAVE";
 
   // The format block is 18 bytes; a plain 16-byte chunk lends the two bytes after it.

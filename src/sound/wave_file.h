@@ -8,9 +8,7 @@
 
 #include "platform/audio.h"
 
-namespace platform {
 class RiffReader;
-}
 
 class WaveFile {
  public:
@@ -36,7 +34,7 @@ class WaveFile {
  private:
   bool Read(const char* path);
   // Null, or why the file cannot be read.
-  const char* ReadChunks(platform::RiffReader& file);
+  const char* ReadChunks(RiffReader& file);
   // Turns wide integer and float samples into 16-bit ones; `tag` is the plain format tag
   // (that of an extensible block's sub-format). Past `storedBytes` the block is silence.
   void ToDeviceSamples(WORD tag, uint32_t storedBytes);

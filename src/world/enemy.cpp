@@ -1,7 +1,7 @@
 #include <GL/gl.h>
 
+#include "common/file_faults.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "world/tank.h"
 #include "world/tuning.h"
 
@@ -35,8 +35,7 @@ void Tank::MoveTurret(Vector3 target, float distance) {
       turretHeading = BearingTo(p, target) - heading;
       break;
     default:
-      platform::MessageBoxUtf8(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
-      platform::ExitProcessFlushed(1);
+      EndOnInternalFault("error", "대포 클래스 MoveTurret");
   }
   turretHeading %= unitsPerTurn;
 
@@ -74,8 +73,7 @@ void Tank::MoveEnemy(Vector3 target, float distance) {
       travelDir.z = g_cosTable[unitsPerTurn + heading % unitsPerTurn];
       break;
     default:
-      platform::MessageBoxUtf8(g_hWnd, "error", "적 클래스 MoveEnemy", MB_ICONHAND);
-      platform::ExitProcessFlushed(1);
+      EndOnInternalFault("error", "적 클래스 MoveEnemy");
   }
   if (distance < kHoldDistance) {
     travelDir.x = travelDir.z = 0.0f;

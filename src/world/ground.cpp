@@ -7,7 +7,6 @@
 
 #include "assets/textures.h"
 #include "common/file_faults.h"
-#include "common/globals.h"
 
 namespace {
 constexpr float kBaseSide = kBasePlaneSide;
@@ -69,8 +68,7 @@ void Ground::Load(const char* path) {
   meshes = new GroundMesh[1];
   meshes[0].groups = ReadMeshFile(path, &meshes[0].groupCount);
   if (!meshes[0].groups) {
-    ReportFileFault(path, "grd.txt", "화일 읽기 실패", MB_OK | MB_ICONERROR);
-    platform::ExitProcessFlushed(1);
+    EndOnFileFault(path, "grd.txt", "화일 읽기 실패");
   }
   currentMesh = 0;
   BuildIndex();

@@ -7,7 +7,6 @@
 #include "assets/textures.h"
 #include "common/file_faults.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "world/tuning.h"
 
 namespace {
@@ -106,8 +105,7 @@ void Tank::LoadModels() {
   boxGroups = box.groups;
   boxGroupCount = box.groupCount;
   if (!bodyGroups) {
-    ReportFileFault(hull, "car/Tank1.txt", "화일 읽기 실패", MB_ICONHAND);
-    platform::ExitProcessFlushed(1);
+    EndOnFileFault(hull, "car/Tank1.txt", "화일 읽기 실패");
   }
   const Mesh& wheels =
       cache.Strips("obj/tank/stank/wheel_v.txt", "obj/tank/stank/wheel_o.txt", [](int32_t i) {

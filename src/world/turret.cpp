@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 
 #include "assets/textures.h"
+#include "common/file_faults.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "world/shell.h"
 #include "world/tuning.h"
 
@@ -151,8 +151,7 @@ void Turret::MoveTurret(float distance) {
         heading = BearingTo(p, t);  // within half a step: snap onto the target
         break;
       default:
-        platform::MessageBoxUtf8(g_hWnd, "error", "대포 클래스 MoveTurret", MB_ICONHAND);
-        platform::ExitProcessFlushed(1);
+        EndOnInternalFault("error", "대포 클래스 MoveTurret");
     }
     heading %= unitsPerTurn;
   }

@@ -2,12 +2,6 @@
 
 #include <GL/gl.h>
 
-#include "platform/test_context.h"
-
-bool testing_gl::MakeCurrent(int width, int height) {
-  return platform::CreateBareGLContext(width, height);
-}
-
 void testing_gl::ReadPixel(int x, int y, unsigned char rgb[3]) {
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -1,6 +1,5 @@
-// Opening data files and finding the data folder: only regular files within a
-// size bound open, nothing ever waits on a pipe, and the folder beside the
-// executable serves when the working directory holds no data.
+// Opening data files: only regular files within a size bound open, nothing ever
+// waits on a pipe, and the executable's folder is told.
 #include "platform/data_file.h"
 
 #include <gtest/gtest.h>
@@ -69,52 +68,10 @@ TEST_F(DataFileTest, OnlyRegularFilesWithinTheBoundOpen) {
   EXPECT_EQ(platform::OpenDataFile(nullptr, 64), nullptr);
 }
 
-TEST(DataFolder, TheExecutablesFolderIsTheTestsOwn) {
+TEST(ExecutableFolder, IsTheTestsOwn) {
   const std::string folder = platform::ExecutableFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_TRUE(fs::exists(fs::path(folder) / "data_file_test"));
-}
-
-// The working folder is the data folder when it holds the whole set; a part of it is taken
-// only when no folder holds the whole set.
-TEST_F(DataFileTest, AFolderWithTheWholeSetIsTakenFirstAPartOnlyWhenNoneHoldsItAll) {
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  const std::string exe = platform::ExecutableFolder();
-  // The test's own folder stands in for the one beside the game, with the whole set.
-  const fs::path beside = fs::path(exe) / "data";
-  fs::remove_all(beside);  // left by a run that ended early
-  fs::create_directories(beside / "menu");
-  std::FILE* f = std::fopen((beside / "list.txt").c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fclose(f);
-  f = std::fopen((beside / "menu/ok.bmp").c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fclose(f);
-  const char* const files[] = {"list.txt", "menu/ok.bmp"};
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-  std::string looked;
-
-  fs::create_directories(dir_ / "menu");
-  Write("menu/ok.bmp", 1);
-  EXPECT_TRUE(platform::EnterDataFolder(files, 2, &looked));
-  EXPECT_EQ(fs::current_path(), fs::canonical(beside)) << "one file of the set is not enough";
-
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-  Write("list.txt", 1);
-  EXPECT_TRUE(platform::EnterDataFolder(files, 2, &looked));
-  EXPECT_EQ(fs::current_path(), dir_) << "the whole set here is taken before the one beside";
-
-  fs::remove_all(beside);
-  fs::remove(dir_ / "list.txt");
-  EXPECT_TRUE(platform::EnterDataFolder(files, 2, &looked));
-  EXPECT_EQ(fs::current_path(), dir_) << "with no whole set anywhere, a part is taken";
-
-  fs::remove_all(dir_ / "menu");
-  EXPECT_FALSE(platform::EnterDataFolder(files, 2, &looked));
-  EXPECT_EQ(fs::current_path(), dir_);
-  EXPECT_EQ(looked, dir_.string() + ", " + exe + "/data, " + exe + "/../share/tobrin/data");
-  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace

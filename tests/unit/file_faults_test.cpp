@@ -58,7 +58,7 @@ TEST(FileFaults, EachTextBoxesOnceAndEachFileIsNamedOnce) {
     SCOPED_TRACE(c.name);
     testing_boxes::Scope boxes;
     testing::internal::CaptureStderr();
-    for (const Report& r : c.reports) ReportFileFault(r.file, r.text, r.caption, MB_OK);
+    for (const Report& r : c.reports) ReportFileFault(r.file, r.text, r.caption, FaultBox::plain);
     EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), c.extraLines);
     std::vector<std::string> shown;
     for (const testing_boxes::Box& b : boxes.boxes()) shown.push_back(b.text);
@@ -71,9 +71,9 @@ TEST(FileFaults, ManyFilesAreNamedUpToABoundAndANewTextStillShowsItsBox) {
   testing::internal::CaptureStderr();
   for (int i = 0; i < 100000; ++i) {
     const std::string file = "wheel_e" + std::to_string(i) + ".txt";
-    ReportFileFault(file.c_str(), "element file not found", nullptr, MB_OK);
+    ReportFileFault(file.c_str(), "element file not found", nullptr, FaultBox::plain);
   }
-  ReportFileFault("grd1.txt", "grd.txt", "화일 읽기 실패", MB_ICONERROR);
+  ReportFileFault("grd1.txt", "grd.txt", "화일 읽기 실패", FaultBox::error);
   const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
   EXPECT_LT(lines.size(), 2000u);
   EXPECT_GT(lines.size(), 100u);
@@ -83,9 +83,9 @@ TEST(FileFaults, ManyFilesAreNamedUpToABoundAndANewTextStillShowsItsBox) {
 
 TEST(FileFaults, TheWhyFollowsTheFile) {
   testing_boxes::Scope boxes;
-  ReportFileFault("list.txt", "list.txt", "화일 읽기 실패", MB_ICONHAND, "line 4: bad");
+  ReportFileFault("list.txt", "list.txt", "화일 읽기 실패", FaultBox::error, "line 4: bad");
   testing::internal::CaptureStderr();
-  ReportFileFault("other.txt", "list.txt", "화일 읽기 실패", MB_ICONHAND, "line 9: bad");
+  ReportFileFault("other.txt", "list.txt", "화일 읽기 실패", FaultBox::error, "line 9: bad");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[화일 읽기 실패] list.txt (other.txt: line 9: bad)\n");
 }

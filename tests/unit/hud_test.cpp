@@ -15,7 +15,6 @@
 
 #include "app/game_app.h"
 #include "common/frame_clock.h"
-#include "common/globals.h"
 #include "fixtures/app/app_fixture.h"
 #include "fixtures/world/world_setup.h"
 #ifndef TOBRIN_LANDED_REFERENCE

@@ -1,4 +1,4 @@
-#include "platform/riff.h"
+#include "sound/riff.h"
 
 #include <gtest/gtest.h>
 
@@ -241,13 +241,13 @@ TEST(RiffReader, ChunkSizesNearFourGigabytesNeverLeadBackwards) {
   Bytes file = Riff("WAVE", Cat({Chunk("junk", Bytes{}, 0xFFFFFFF8), Chunk("data", Bytes{1, 2})}));
   std::string path = TempPath("backwards");
   ASSERT_TRUE(WriteFile(path, file));
-  platform::RiffReader reader;
+  RiffReader reader;
   ASSERT_TRUE(reader.Open(path.c_str()));
-  platform::RiffChunk riff, junk, data;
-  ASSERT_TRUE(reader.DescendRiff(&riff, platform::MakeFourCC('W', 'A', 'V', 'E')));
-  EXPECT_FALSE(reader.DescendChunk(&data, &riff, platform::MakeFourCC('d', 'a', 't', 'a')));
-  ASSERT_TRUE(reader.DescendRiff(&riff, platform::MakeFourCC('W', 'A', 'V', 'E')));
-  ASSERT_TRUE(reader.DescendChunk(&junk, &riff, platform::MakeFourCC('j', 'u', 'n', 'k')));
+  RiffChunk riff, junk, data;
+  ASSERT_TRUE(reader.DescendRiff(&riff, MakeFourCC('W', 'A', 'V', 'E')));
+  EXPECT_FALSE(reader.DescendChunk(&data, &riff, MakeFourCC('d', 'a', 't', 'a')));
+  ASSERT_TRUE(reader.DescendRiff(&riff, MakeFourCC('W', 'A', 'V', 'E')));
+  ASSERT_TRUE(reader.DescendChunk(&junk, &riff, MakeFourCC('j', 'u', 'n', 'k')));
   EXPECT_EQ(junk.end, 20 + int64_t{0xFFFFFFF8});
 }
 
@@ -255,15 +255,15 @@ TEST(RiffReader, RiffOfSizeZeroRunsToTheEndOfTheFile) {
   Bytes file = Riff("WAVE", Chunk("data", Bytes{1, 2, 3, 4}), 0);
   std::string path = TempPath("unsized");
   ASSERT_TRUE(WriteFile(path, file));
-  platform::RiffReader reader;
+  RiffReader reader;
   ASSERT_TRUE(reader.Open(path.c_str()));
-  platform::RiffChunk riff, data;
-  ASSERT_TRUE(reader.DescendRiff(&riff, platform::MakeFourCC('W', 'A', 'V', 'E')));
+  RiffChunk riff, data;
+  ASSERT_TRUE(reader.DescendRiff(&riff, MakeFourCC('W', 'A', 'V', 'E')));
   EXPECT_EQ(riff.end, static_cast<int64_t>(file.size()));
-  ASSERT_TRUE(reader.DescendChunk(&data, &riff, platform::MakeFourCC('d', 'a', 't', 'a')));
+  ASSERT_TRUE(reader.DescendChunk(&data, &riff, MakeFourCC('d', 'a', 't', 'a')));
   EXPECT_EQ(data.size, 4u);
   // Of another form, it hides whatever follows it.
-  EXPECT_FALSE(reader.DescendRiff(&riff, platform::MakeFourCC('A', 'V', 'I', ' ')));
+  EXPECT_FALSE(reader.DescendRiff(&riff, MakeFourCC('A', 'V', 'I', ' ')));
 }
 
 TEST(WaveFileFormat, PlainChunkLendsTheTwoFollowingBytesAsCbSize) {
@@ -291,20 +291,20 @@ TEST(RiffReader, DescendsFromCurrentPositionWithinParentOnly) {
   std::string path = TempPath("parent_limit");
   ASSERT_TRUE(WriteFile(path, file));
 
-  platform::RiffReader reader;
+  RiffReader reader;
   ASSERT_TRUE(reader.Open(path.c_str()));
   EXPECT_EQ(reader.FileSize(), static_cast<long>(file.size()));
-  platform::RiffChunk riff, fmt, data;
-  ASSERT_TRUE(reader.DescendRiff(&riff, platform::MakeFourCC('W', 'A', 'V', 'E')));
+  RiffChunk riff, fmt, data;
+  ASSERT_TRUE(reader.DescendRiff(&riff, MakeFourCC('W', 'A', 'V', 'E')));
   EXPECT_EQ(riff.dataOffset, 12);
-  ASSERT_TRUE(reader.DescendChunk(&fmt, &riff, platform::MakeFourCC('f', 'm', 't', ' ')));
+  ASSERT_TRUE(reader.DescendChunk(&fmt, &riff, MakeFourCC('f', 'm', 't', ' ')));
   EXPECT_EQ(fmt.size, 16u);
   EXPECT_EQ(fmt.dataOffset, 20);
   ASSERT_TRUE(reader.Ascend(fmt));
-  EXPECT_FALSE(reader.DescendChunk(&data, &riff, platform::MakeFourCC('d', 'a', 't', 'a')));
+  EXPECT_FALSE(reader.DescendChunk(&data, &riff, MakeFourCC('d', 'a', 't', 'a')));
   // Without a parent the search runs to the end of the file.
   ASSERT_TRUE(reader.Ascend(fmt));
-  EXPECT_TRUE(reader.DescendChunk(&data, nullptr, platform::MakeFourCC('d', 'a', 't', 'a')));
+  EXPECT_TRUE(reader.DescendChunk(&data, nullptr, MakeFourCC('d', 'a', 't', 'a')));
 }
 
 TEST(RiffReader, AscendSkipsThePadByteAndReadStopsAtTheEnd) {
@@ -312,12 +312,12 @@ TEST(RiffReader, AscendSkipsThePadByteAndReadStopsAtTheEnd) {
   std::string path = TempPath("pad");
   ASSERT_TRUE(WriteFile(path, file));
 
-  platform::RiffReader reader;
+  RiffReader reader;
   ASSERT_TRUE(reader.Open(path.c_str()));
-  platform::RiffChunk odd, next;
-  ASSERT_TRUE(reader.DescendChunk(&odd, nullptr, platform::MakeFourCC('o', 'd', 'd', ' ')));
+  RiffChunk odd, next;
+  ASSERT_TRUE(reader.DescendChunk(&odd, nullptr, MakeFourCC('o', 'd', 'd', ' ')));
   ASSERT_TRUE(reader.Ascend(odd));
-  ASSERT_TRUE(reader.DescendChunk(&next, nullptr, platform::MakeFourCC('n', 'e', 'x', 't')));
+  ASSERT_TRUE(reader.DescendChunk(&next, nullptr, MakeFourCC('n', 'e', 'x', 't')));
   EXPECT_EQ(next.dataOffset, 20);
   uint8_t buf[8] = {};
   EXPECT_EQ(reader.Read(buf, sizeof buf), 2);  // short only because the file ends
@@ -326,12 +326,12 @@ TEST(RiffReader, AscendSkipsThePadByteAndReadStopsAtTheEnd) {
 }
 
 TEST(RiffReader, ClosedReaderFindsNothing) {
-  platform::RiffReader reader;
-  platform::RiffChunk chunk;
+  RiffReader reader;
+  RiffChunk chunk;
   uint8_t buf[4];
   EXPECT_FALSE(reader.Open(TempPath("missing").c_str()));
-  EXPECT_FALSE(reader.DescendRiff(&chunk, platform::MakeFourCC('W', 'A', 'V', 'E')));
-  EXPECT_FALSE(reader.DescendChunk(&chunk, nullptr, platform::kListId));
+  EXPECT_FALSE(reader.DescendRiff(&chunk, MakeFourCC('W', 'A', 'V', 'E')));
+  EXPECT_FALSE(reader.DescendChunk(&chunk, nullptr, kListId));
   EXPECT_EQ(reader.Read(buf, sizeof buf), -1);
 }
 

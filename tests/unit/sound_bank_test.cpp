@@ -94,7 +94,7 @@ class SoundBankTest : public testing::Test {
 TEST_F(SoundBankTest, StartSoundLoadsFiringAsOneAndExplosionAsTwo) {
   WriteGameSounds();
   testing_boxes::Scope boxes;
-  ASSERT_TRUE(StartSound());
+  ASSERT_TRUE(StartSound(nullptr));
   ASSERT_NE(g_soundBank, nullptr);
   EXPECT_EQ(g_soundBank->count, 2);
   EXPECT_EQ(g_soundBank->sizes[1], 4410u * 4);
@@ -107,7 +107,7 @@ TEST_F(SoundBankTest, StartSoundLoadsFiringAsOneAndExplosionAsTwo) {
 
 TEST_F(SoundBankTest, MissingFiringSoundHandsItsIdToTheExplosion) {
   Write("wave/explode.wav", Wave(kLowRate8, ExplosionBytes()));
-  ASSERT_TRUE(StartSound());
+  ASSERT_TRUE(StartSound(nullptr));
   EXPECT_EQ(g_soundBank->count, 1);
   EXPECT_EQ(g_soundBank->sizes[1], 2205u);
   EXPECT_TRUE(g_soundBank->Play(1));
@@ -119,7 +119,7 @@ TEST_F(SoundBankTest, WithoutADeviceNothingLoadsNothingPlaysNothingShows) {
   WriteGameSounds();
   UseDriver("no-such-driver");
   testing_boxes::Scope boxes;
-  EXPECT_FALSE(StartSound());
+  EXPECT_FALSE(StartSound(nullptr));
   ASSERT_NE(g_soundBank, nullptr);
   EXPECT_FALSE(g_soundBank->IsAvailable());
   EXPECT_EQ(g_soundBank->count, 0);
@@ -273,7 +273,7 @@ TEST_F(SoundBankTest, DiskDriverOutputHoldsFiringThenExplosion) {
   UseDriver("disk");
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   WriteGameSounds();
-  ASSERT_TRUE(StartSound());
+  ASSERT_TRUE(StartSound(nullptr));
   ASSERT_EQ(g_soundBank->count, 2);
   ASSERT_TRUE(g_soundBank->Play(1));
   ASSERT_TRUE(WaitUntilSilent(g_soundBank->buffers[1]));

@@ -1,5 +1,6 @@
-#include "platform/test_context.h"
-#include "platform/win.h"
+#include <windows.h>
+
+#include "support/gl_context.h"
 
 namespace {
 HWND g_bareWindow = nullptr;
@@ -7,7 +8,7 @@ HDC g_bareDC = nullptr;
 HGLRC g_bareContext = nullptr;
 }  // namespace
 
-bool platform::CreateBareGLContext(int width, int height) {
+bool testing_gl::MakeCurrent(int width, int height) {
   if (g_bareContext) return wglMakeCurrent(g_bareDC, g_bareContext) == TRUE;
   WNDCLASSW wc = {};
   wc.lpfnWndProc = DefWindowProcW;
@@ -32,6 +33,6 @@ bool platform::CreateBareGLContext(int width, int height) {
   return g_bareContext && wglMakeCurrent(g_bareDC, g_bareContext) == TRUE;
 }
 
-void platform::SwapBareGLContext() {
+void testing_gl::Swap() {
   if (g_bareDC) SwapBuffers(g_bareDC);
 }

@@ -1,10 +1,8 @@
-#include "platform/riff.h"
+#include "sound/riff.h"
 
 #include <algorithm>
 
 #include "platform/data_file.h"
-
-namespace platform {
 
 namespace {
 uint32_t ReadLE32(const uint8_t* p) {
@@ -20,10 +18,10 @@ RiffReader::~RiffReader() { Close(); }
 
 bool RiffReader::Open(const char* path, int64_t maxBytes) {
   Close();
-  file_ = OpenDataFile(path, maxBytes);
+  file_ = platform::OpenDataFile(path, maxBytes);
   if (!file_) return false;
   // A file that has grown past the bound since it opened is not read at all.
-  const int64_t size = DataFileSize(file_, maxBytes);
+  const int64_t size = platform::DataFileSize(file_, maxBytes);
   if (size < 0) {
     Close();
     return false;
@@ -112,11 +110,9 @@ long RiffReader::Read(void* dest, long bytes) {
   bytes = static_cast<long>(std::max<int64_t>(0, std::min<int64_t>(bytes, fileSize_ - at)));
   size_t got = std::fread(dest, 1, static_cast<size_t>(bytes), file_);
   // A file that outgrew the bound while it was read is unreadable.
-  if (std::ferror(file_) || DataFileSize(file_, maxBytes_) < 0 ||
+  if (std::ferror(file_) || platform::DataFileSize(file_, maxBytes_) < 0 ||
       std::fseek(file_, at + static_cast<long>(got), SEEK_SET) != 0) {
     return -1;
   }
   return static_cast<long>(got);
 }
-
-}  // namespace platform

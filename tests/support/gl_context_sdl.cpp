@@ -1,13 +1,13 @@
-#include "platform/test_context.h"
-
 #include <SDL.h>
+
+#include "support/gl_context.h"
 
 namespace {
 SDL_Window* g_bareWindow = nullptr;
 SDL_GLContext g_bareContext = nullptr;
 }  // namespace
 
-bool platform::CreateBareGLContext(int width, int height) {
+bool testing_gl::MakeCurrent(int width, int height) {
   if (g_bareContext) return SDL_GL_MakeCurrent(g_bareWindow, g_bareContext) == 0;
   // Let a test runner's signals end the process as usual.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -23,6 +23,6 @@ bool platform::CreateBareGLContext(int width, int height) {
   return SDL_GL_MakeCurrent(g_bareWindow, g_bareContext) == 0;
 }
 
-void platform::SwapBareGLContext() {
+void testing_gl::Swap() {
   if (g_bareWindow) SDL_GL_SwapWindow(g_bareWindow);
 }

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace platform {
-
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
   return static_cast<uint32_t>(static_cast<uint8_t>(a)) |
          static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
@@ -67,5 +65,3 @@ class RiffReader {
   int64_t fileSize_ = 0;
   int64_t maxBytes_ = 0;
 };
-
-}  // namespace platform

@@ -1,0 +1,3 @@
+#include "common/frame_clock.h"
+
+FrameClock g_frameClock;
