@@ -153,7 +153,8 @@ void WatchFrame(Events& events, WorldObject* objects, const ShellList* shells, u
     events.playerHitTime = now;
   }
 
-  // A shell of the player's that stopped this frame near an enemy that lost hit points.
+  // A shell of the player's that stopped this frame near an enemy that lost hit points; a
+  // wreck still takes hits, but shooting one is no hit for the player.
   for (size_t k = 0; k < events.playerShells.size();) {
     const Shell* s = events.playerShells[k];
     if (s->phase == kShellFlying) {
@@ -162,7 +163,7 @@ void WatchFrame(Events& events, WorldObject* objects, const ShellList* shells, u
     }
     size_t i = 1;
     for (WorldObject* o = objects->next; o; o = o->next, ++i) {
-      if (o->hitPoints < events.hitPoints[i] &&
+      if (o->hitPoints < events.hitPoints[i] && events.states[i] != kWreck &&
           Distance3D(o->position, s->position) < kBurstReach) {
         events.enemyHit = true;
         events.enemyHitTime = now;

@@ -237,6 +237,17 @@ TEST_F(AimTest, FeedbackShowsForItsTimeAfterTheFrameItHappenedIn) {
   // A pause moves every remembered time on.
   hud::ShiftTimes(events, 5000);
   EXPECT_EQ(hud::MessageShowing(events, now + 7199), hud::Message::kDestroyed);
+
+  // A shot into the wreck is no hit.
+  now += 10000;
+  world_setup::SetClock(now, 20);
+  player_.FireTankGun();
+  hud::WatchFrame(events, list, &shells_, now);
+  shells_.head->position = {0, 2750, 19500};
+  shells_.head->phase = 2;
+  --enemy.hitPoints;
+  hud::WatchFrame(events, list, &shells_, now + 100);
+  EXPECT_EQ(hud::MessageShowing(events, now + 200), hud::Message::kNone);
 }
 
 TEST_F(AimTest, TheCKeyTurnsTheTurretBackTheShorterWayAtItsOwnRate) {
