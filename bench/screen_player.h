@@ -1,11 +1,16 @@
 // A player who knows only the screen (screen_view.h): it heads for the nearest red dot on the
 // radar, or the rim arrow when no dot is red; lays the turret's tick onto that dot and fires
-// when the aim marker turns green; steps across the line of fire when near, the other way
-// when the red frame says it was hit; drives round when the marker stays grey. It has no
-// route and no map: it sees it is held by a wall only when the radar stops moving while it
-// drives, and then backs off, turns away and goes round. Its habits (how quick it is, how
-// often it looks away or misses the red frame, how long it holds one way) vary by seed. It
-// plays through the game's keys, posted to the window like the route player's.
+// when the aim marker has stayed green a moment; steps across the line of fire when near, the
+// other way when the red frame says it was hit; drives round, or closer at a slant, when the
+// marker stays grey. It has no route and no map. It sees a wall only through the radar: when
+// the turn key stops turning the dots while it drives, a wall it met at a slant is turning
+// the hull back along itself, so it lets go of the key, runs along the wall and tries the
+// turn again now and then until it takes; when the dots stop moving while it drives, it is
+// held, and backs straight out if the target is off to one side, or else backs off, turns
+// away and goes round (round the far side of what held it, away from the wall it ran along).
+// Its habits (how quick it is, how often it looks away or misses the red frame, how long it
+// holds one way or runs along a wall) vary by seed. It plays through the game's keys, posted
+// to the window like the route player's.
 #pragma once
 
 #include <algorithm>
