@@ -1,16 +1,17 @@
 // A player who knows only the screen (screen_view.h): it heads for the nearest red dot on the
 // radar, or the rim arrow when no dot is red; lays the turret's tick onto that dot and fires
-// when the aim marker has stayed green a moment; steps across the line of fire when near, the
-// other way when the red frame says it was hit; drives round, or closer at a slant, when the
-// marker stays grey. It has no route and no map. It sees a wall only through the radar: when
-// the turn key stops turning the dots while it drives, a wall it met at a slant is turning
-// the hull back along itself, so it lets go of the key, runs along the wall and tries the
-// turn again now and then until it takes; when the dots stop moving while it drives, it is
-// held, and backs straight out if the target is off to one side, or else backs off, turns
-// away and goes round (round the far side of what held it, away from the wall it ran along).
-// Its habits (how quick it is, how often it looks away or misses the red frame, how long it
-// holds one way or runs along a wall) vary by seed. It plays through the game's keys, posted
-// to the window like the route player's.
+// when the aim marker has stayed green a moment; fights a dot that is near, or any dot while
+// the red frame keeps showing (it does not drive on into the shells): steps across the line
+// of fire, the other way when the red frame says it was hit, and drives round, or closer at
+// a slant, when the marker stays grey. It has no route and no map. It sees a wall only
+// through the radar: when the turn key stops turning the dots while it drives, a wall it met
+// at a slant is turning the hull back along itself, so it lets go of the key, runs along the
+// wall and tries the turn again now and then until it takes; when the dots stop moving while
+// it drives, it is held, and backs straight out if the target is off to one side, or else
+// backs off, turns away and goes round (round the far side of what held it, away from the
+// wall it ran along). Its habits (how quick it is, how often it looks away or misses the red
+// frame, how long it holds one way or runs along a wall) vary by seed. It plays through the
+// game's keys, posted to the window like the route player's.
 #pragma once
 
 #include <algorithm>
@@ -147,12 +148,11 @@ class Player {
       mode_ = Mode::kHunt;
     enemiesSeen_ = v.enemiesLeft;
     seen_ = t, tick_ = v.turretAngle, green_ = v.markerGreen;
-    if (greenFrames_ >= habits_.reaction || !t.dot || t.pixels > habits_.fightPixels)
-      greyFrames_ = 0;
+    if (greenFrames_ >= habits_.reaction || !Fighting(t)) greyFrames_ = 0;
     if (!t.any) return Release();
     LayTurret(v, t);
     Fire(v);
-    const bool fighting = t.dot && t.pixels <= habits_.fightPixels;
+    const bool fighting = Fighting(t);
     WatchTurning(t, fighting);
     if (stuck_) Unstick(t);
     switch (mode_) {
@@ -185,13 +185,19 @@ class Player {
       case Mode::kHunt:
         break;
     }
-    if (!t.dot || t.pixels > habits_.fightPixels) {
+    if (!fighting) {
       move_ = kStand;
       SteerLoosely(t.angle);
       SetHeld(&drive_, std::fabs(t.angle) < 1.2f ? VK_UP : 0u);
       return;
     }
     Fight(v, t);
+  }
+
+  // A red dot near enough is fought; so is one far off while shells are hitting it: it does
+  // not drive on into them.
+  bool Fighting(const Target& t) const {
+    return t.dot && (t.pixels <= habits_.fightPixels || frame_ < underFireUntil_);
   }
 
   // The nearest red dot; else the arrow.
@@ -237,7 +243,9 @@ class Player {
           Move(kStep, 2 * habits_.legFrames);
           break;
         default:
-          Move(t.pixels > habits_.standPixels ? kCloser : kFarther, habits_.legFrames);
+          // Near, it closes in as often as it backs off: cover between is passed, not kept.
+          Move(t.pixels > habits_.standPixels || tryNext_ / 3 % 2 == 0 ? kCloser : kFarther,
+               habits_.legFrames);
       }
     }
     // Side on: whichever side-on heading is the nearer turn.
@@ -275,7 +283,10 @@ class Player {
     if (v.hitFrame && !sawHitFrame_ && Dice() >= habits_.missedHits)
       hitAt_ = frame_ + habits_.reaction;
     sawHitFrame_ = v.hitFrame;
-    if (hitAt_ && frame_ >= hitAt_) hitAt_ = 0, hitNoticed_ = true;
+    if (hitAt_ && frame_ >= hitAt_) {
+      hitAt_ = 0, hitNoticed_ = true;
+      underFireUntil_ = frame_ + 500;
+    }
   }
 
   // Every half second: did any dot stay within a pixel of where it was a second ago while
@@ -346,7 +357,7 @@ class Player {
     const bool again = frame_ - lastStuck_ < 400;
     lastStuck_ = frame_;
     tries_ = again ? tries_ + 1 : 0;
-    const bool fighting = mode_ == Mode::kHunt && t.dot && t.pixels <= habits_.fightPixels;
+    const bool fighting = mode_ == Mode::kHunt && Fighting(t);
     if (fighting && tries_ == 0) {
       // In a fight, a wall first only ends the move.
       leg_ = -leg_;
@@ -490,7 +501,7 @@ class Player {
   int greenFrames_ = 0, greyFrames_ = 0;
   long lastShot_ = -1000;
   bool sawHitFrame_ = false, hitNoticed_ = false;
-  long hitAt_ = 0;
+  long hitAt_ = 0, underFireUntil_ = 0;
   // Seeing it is held, and going round.
   std::vector<View::Dot> snapshot_, older_;
   float snapshotArrow_ = 0.0f;
