@@ -1,11 +1,17 @@
 // A player who knows only the screen (screen_view.h): it heads for the nearest red dot on the
 // radar, or the rim arrow when no dot is red; lays the turret's tick onto that dot and fires
-// when the aim marker turns green; steps across the line of fire when near, the other way
-// when the red frame says it was hit; drives round when the marker stays grey. It has no
-// route and no map: it sees it is held by a wall only when the radar stops moving while it
-// drives, and then backs off, turns away and goes round. Its habits (how quick it is, how
-// often it looks away or misses the red frame, how long it holds one way) vary by seed. It
-// plays through the game's keys, posted to the window like the route player's.
+// when the aim marker has stayed green a moment; fights a dot that is near, or any dot while
+// the red frame keeps showing (it does not drive on into the shells): steps across the line
+// of fire, the other way when the red frame says it was hit, and drives round, or closer at
+// a slant, when the marker stays grey. It has no route and no map. It sees a wall only
+// through the radar: when the turn key stops turning the dots while it drives, a wall it met
+// at a slant is turning the hull back along itself, so it lets go of the key, runs along the
+// wall and tries the turn again now and then until it takes; when the dots stop moving while
+// it drives, it is held, and backs straight out if the target is off to one side, or else
+// backs off, turns away and goes round (round the far side of what held it, away from the
+// wall it ran along). Its habits (how quick it is, how often it looks away or misses the red
+// frame, how long it holds one way or runs along a wall) vary by seed. It plays through the
+// game's keys, posted to the window like the route player's.
 #pragma once
 
 #include <algorithm>
@@ -37,6 +43,7 @@ struct Habits {
   int fightPixels = 18;    // a red dot this near the centre is fought, not driven to
   int standPixels = 12;    // nearer than this it stands and trades shots
   int greyPatience = 150;  // frames laid on a dot with a grey marker before going round
+  int slideFrames = 80;    // along a wall with the turn key let go, before trying it again
 };
 
 inline Habits HabitsFor(uint32_t seed) {
@@ -52,6 +59,7 @@ inline Habits HabitsFor(uint32_t seed) {
   h.fightPixels = pick(15, 21);
   h.standPixels = pick(8, 14);
   h.greyPatience = pick(40, 100);
+  h.slideFrames = pick(40, 110);
   return h;
 }
 
@@ -84,17 +92,17 @@ class Player {
 
   // What it is doing and sees, for a trace.
   std::string Doing() const {
-    static const char* const kNames[] = {"hunt", "back", "round"};
+    static const char* const kNames[] = {"hunt", "back", "round", "along"};
     static const char* const kMoves[] = {" stand", " dodge", " step", " closer", " farther"};
-    char line[160];
+    char line[200];
     std::snprintf(line, sizeof line,
-                  "%s%s, target %s %.2f rad %.0f px, tick %.2f, marker %s, keys %u %u %u",
+                  "%s%s, target %s %.2f rad %.0f px, tick %.2f, marker %s, keys %u %u %u, grey %d",
                   kNames[static_cast<int>(mode_)], kMoves[move_],
                   seen_.dot   ? "dot"
                   : seen_.any ? "arrow"
                               : "none",
                   seen_.angle, seen_.dot ? seen_.pixels : 0.0f, tick_, green_ ? "green" : "grey",
-                  drive_, turn_, turret_);
+                  drive_, turn_, turret_, greyFrames_);
     return line;
   }
 
@@ -106,7 +114,9 @@ class Player {
   static constexpr int kSnapshotFrames = 25;  // how often it looks whether the radar moved
   static constexpr int kReloadFrames = 100;   // the README's two seconds
 
-  enum class Mode { kHunt, kBack, kRound };
+  enum class Mode { kHunt, kBack, kRound, kAlong };
+  // Frames the turn key is watched for: it turns the hull five degrees a frame.
+  static constexpr int kTurnLook = 10;
 
   struct Target {
     bool dot = false;  // a red dot; otherwise the arrow, or nothing
@@ -133,32 +143,61 @@ class Player {
       return;
     }
     const Target t = Choose(v);
+    // One fewer enemy: whatever way round it was taking was round the last one.
+    if (v.enemiesLeft < enemiesSeen_ && (mode_ == Mode::kRound || mode_ == Mode::kAlong))
+      mode_ = Mode::kHunt;
+    enemiesSeen_ = v.enemiesLeft;
     seen_ = t, tick_ = v.turretAngle, green_ = v.markerGreen;
-    if (v.markerGreen || !t.dot || t.pixels > habits_.fightPixels) greyFrames_ = 0;
+    if (greenFrames_ >= habits_.reaction || !Fighting(t)) greyFrames_ = 0;
     if (!t.any) return Release();
     LayTurret(v, t);
     Fire(v);
+    const bool fighting = Fighting(t);
+    WatchTurning(t, fighting);
     if (stuck_) Unstick(t);
     switch (mode_) {
       case Mode::kBack:
-        if (frame_ >= modeUntil_) Enter(Mode::kRound, roundFrames_);
+        if (frame_ >= modeUntil_) {
+          if (roundFrames_ > 0) {
+            Enter(Mode::kRound, roundFrames_);
+          } else {
+            mode_ = Mode::kHunt;
+          }
+        }
         return;
       case Mode::kRound:
         // Round what held it: the target kept off to one side for a while.
-        if (frame_ >= modeUntil_) mode_ = Mode::kHunt;
+        if (frame_ >= modeUntil_) mode_ = Mode::kHunt, goodSide_ = side_;
         SteerTo(t.angle + side_ * roundAngle_);
         SetHeld(&drive_, VK_UP);
+        return;
+      case Mode::kAlong:
+        // The hull runs along the wall with the turn key let go; now and then it turns
+        // for the target again, and once the turn takes, the wall has ended.
+        if (fighting || frame_ >= alongUntil_ || std::fabs(t.angle) > 1.8f) {
+          mode_ = Mode::kHunt;
+          break;
+        }
+        SetHeld(&drive_, VK_UP);
+        SteerTo(t.angle);
+        if (frame_ >= easeUntil_ && turn_ == 0) mode_ = Mode::kHunt;  // on it
         return;
       case Mode::kHunt:
         break;
     }
-    if (!t.dot || t.pixels > habits_.fightPixels) {
+    if (!fighting) {
       move_ = kStand;
       SteerLoosely(t.angle);
       SetHeld(&drive_, std::fabs(t.angle) < 1.2f ? VK_UP : 0u);
       return;
     }
     Fight(v, t);
+  }
+
+  // A red dot near enough is fought; so is one far off while shells are hitting it: it does
+  // not drive on into them.
+  bool Fighting(const Target& t) const {
+    return t.dot && (t.pixels <= habits_.fightPixels || frame_ < underFireUntil_);
   }
 
   // The nearest red dot; else the arrow.
@@ -190,7 +229,8 @@ class Player {
       leg_ = -leg_;
       Move(kDodge, habits_.legFrames);
     }
-    if (v.markerGreen && move_ != kDodge) move_ = kStand;
+    // A flicker of green while it moves is not yet a clear line: it stops once it is sure.
+    if (greenFrames_ >= habits_.reaction && move_ != kDodge) move_ = kStand;
     if (frame_ >= moveUntil_) move_ = kStand;
     if (move_ == kStand && nearlyLaid_ && !v.markerGreen && ++greyFrames_ > habits_.greyPatience) {
       greyFrames_ = 0;
@@ -203,7 +243,9 @@ class Player {
           Move(kStep, 2 * habits_.legFrames);
           break;
         default:
-          Move(t.pixels > habits_.standPixels ? kCloser : kFarther, habits_.legFrames);
+          // Near, it closes in as often as it backs off: cover between is passed, not kept.
+          Move(t.pixels > habits_.standPixels || tryNext_ / 3 % 2 == 0 ? kCloser : kFarther,
+               habits_.legFrames);
       }
     }
     // Side on: whichever side-on heading is the nearer turn.
@@ -218,10 +260,13 @@ class Player {
         SteerTo(across);
         SetHeld(&drive_, leg_ > 0 ? VK_UP : VK_DOWN);
         break;
-      case kCloser:
-        SteerTo(t.angle);
-        SetHeld(&drive_, std::fabs(t.angle) < 1.2f ? VK_UP : 0u);
+      case kCloser: {
+        // Closer and round to one side: what stands between is passed, not driven into.
+        const float way = t.angle + static_cast<float>(leg_) * 0.5f;
+        SteerTo(way);
+        SetHeld(&drive_, std::fabs(Wrap(way)) < 1.2f ? VK_UP : 0u);
         break;
+      }
       case kFarther:
         SteerTo(t.angle);
         SetHeld(&drive_, std::fabs(t.angle) < 1.2f ? VK_DOWN : 0u);
@@ -238,7 +283,10 @@ class Player {
     if (v.hitFrame && !sawHitFrame_ && Dice() >= habits_.missedHits)
       hitAt_ = frame_ + habits_.reaction;
     sawHitFrame_ = v.hitFrame;
-    if (hitAt_ && frame_ >= hitAt_) hitAt_ = 0, hitNoticed_ = true;
+    if (hitAt_ && frame_ >= hitAt_) {
+      hitAt_ = 0, hitNoticed_ = true;
+      underFireUntil_ = frame_ + 500;
+    }
   }
 
   // Every half second: did any dot stay within a pixel of where it was a second ago while
@@ -277,25 +325,71 @@ class Player {
     snapshotArrow_ = v.arrowAngle;
   }
 
+  // Turning for the target while driving, and the target's bearing does not turn with the
+  // key: a wall the hull has met at a slant turns it back along itself every frame. A
+  // person lets go of the turn key and lets the hull run along the wall, and tries the turn
+  // again a little later.
+  void WatchTurning(const Target& t, bool fighting) {
+    const int slot = static_cast<int>(frame_ % kTurnLook);
+    const float was = bearings_[slot];
+    const bool known = bearingKnown_[slot] && t.any;
+    bearings_[slot] = t.angle, bearingKnown_[slot] = t.any;
+    if (!known || turn_ == 0 || drive_ == VK_DOWN || frame_ - turnSince_ < kTurnLook + 3) return;
+    if (std::fabs(Wrap(t.angle - was)) >= 0.2f) return;
+    // With the target behind, running on along the wall leads away: back off and turn.
+    if (std::fabs(t.angle) > 1.5f) {
+      stuck_ = true;
+      return;
+    }
+    easeUntil_ = frame_ + habits_.slideFrames;
+    SetHeld(&turn_, 0);
+    if (mode_ == Mode::kHunt && !fighting) {
+      // A wall between it and the target: along it, on the target's side, for a while.
+      alongUntil_ = frame_ + 20 * habits_.slideFrames;
+      alongSide_ = t.angle > 0 ? 1 : -1;
+      mode_ = Mode::kAlong;
+    }
+  }
+
   // Held: back off turning away, then go round, more widely each time it is held again soon.
   void Unstick(const Target& t) {
     stuck_ = false;
     const bool again = frame_ - lastStuck_ < 400;
     lastStuck_ = frame_;
     tries_ = again ? tries_ + 1 : 0;
-    const bool fighting = mode_ == Mode::kHunt && t.dot && t.pixels <= habits_.fightPixels;
+    const bool fighting = mode_ == Mode::kHunt && Fighting(t);
     if (fighting && tries_ == 0) {
       // In a fight, a wall first only ends the move.
       leg_ = -leg_;
       moveUntil_ = frame_;
       return;
     }
-    if (tries_ == 0) side_ = Dice() < 50 ? 1 : -1;
+    const bool along = mode_ == Mode::kAlong;
+    easeUntil_ = 0;
+    backlog_ = 0;  // these keys matter more than any waiting
+    if (!along && std::fabs(t.angle) > 0.8f && tries_ % 2 == 0) {
+      // The target off to one side and the nose in a wall: straight back out, then turn
+      // for the target from there.
+      SetHeld(&drive_, VK_DOWN);
+      backlog_ = 0;
+      SetHeld(&turn_, 0);
+      roundFrames_ = 0;
+      Enter(Mode::kBack, 25 + Dice() / 4);
+      return;
+    }
+    // Running along a wall on the target's side and held head-on: round the far side of
+    // what holds it, away from the wall. Otherwise the way that worked last, or either.
+    if (along) {
+      side_ = -alongSide_;
+    } else if (tries_ == 0) {
+      side_ = goodSide_ != 0 && Dice() < 70 ? goodSide_ : Dice() < 50 ? 1 : -1;
+    }
     // Held again and again, it tries each way in turn: back turning away, back turning the
     // other way, then forward either way.
     static constexpr int kWays[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
     const int* way = kWays[tries_ % 4];
     roundAngle_ = std::min(1.0f + 0.3f * static_cast<float>(tries_ % 3), 1.6f);
+    if (along) roundAngle_ = std::clamp(std::fabs(t.angle) + 0.5f, 1.0f, 2.2f);
     roundFrames_ = 100 + 50 * (tries_ % 3);
     backlog_ = 0;  // these keys matter more than any waiting
     SetHeld(&drive_, way[0] < 0 ? VK_DOWN : VK_UP);
@@ -312,6 +406,7 @@ class Player {
 
   // The hull onto an angle of the radar (clockwise from up); right lowers the heading.
   void SteerTo(float angle) {
+    if (frame_ < easeUntil_) return SetHeld(&turn_, 0);  // let the hull run along a wall
     angle = Wrap(angle);
     SetHeld(&turn_, angle > 0.09f ? VK_RIGHT : angle < -0.09f ? VK_LEFT : 0u);
   }
@@ -406,7 +501,7 @@ class Player {
   int greenFrames_ = 0, greyFrames_ = 0;
   long lastShot_ = -1000;
   bool sawHitFrame_ = false, hitNoticed_ = false;
-  long hitAt_ = 0;
+  long hitAt_ = 0, underFireUntil_ = 0;
   // Seeing it is held, and going round.
   std::vector<View::Dot> snapshot_, older_;
   float snapshotArrow_ = 0.0f;
@@ -414,7 +509,13 @@ class Player {
   bool stuck_ = false;
   UINT lastDrive_ = 0, lastTurn_ = 0;
   long driveSince_ = 0, turnSince_ = 0, turnedSince_ = 0, lastStuck_ = -100000;
-  int tries_ = 0, side_ = 1;
+  int tries_ = 0, side_ = 1, goodSide_ = 0;
+  int enemiesSeen_ = 0;
+  // Letting the hull run along a wall.
+  float bearings_[kTurnLook] = {};
+  bool bearingKnown_[kTurnLook] = {};
+  long easeUntil_ = 0, alongUntil_ = 0;
+  int alongSide_ = 1;
   float roundAngle_ = 1.0f;
   long roundFrames_ = 100;
 };
