@@ -22,7 +22,7 @@
 #include "app/game_app.h"
 #include "fixtures/app/scripted_player.h"
 #include "screen_player.h"
-#include "unit/reliability_game.h"
+#include "support/reliability_game.h"
 #include "world/turret.h"
 
 namespace {
