@@ -26,7 +26,7 @@
 #include "common/globals.h"
 #include "platform/win.h"
 #include "screen_view.h"
-#include "unit/reliability_game.h"
+#include "support/reliability_game.h"
 
 namespace screen {
 

@@ -1,9 +1,13 @@
 // How winnable the committed battlefield is for two seeded players: the route player, who
-// knows the corridor from the code, and the screen player, who knows only what the screen
-// shows. One life per seed and player, played in-process on a controlled 20 ms clock until a
-// victory, a game over or the time limit, several at a time in child processes.
+// knows the corridor's route (route_player.h), and the screen player, who knows only what the
+// screen shows. One life per seed and player, played in-process on a controlled 20 ms clock
+// until a victory, a game over or the time limit, several at a time in child processes.
 //
 //   winnability [--seeds N] [--first S] [--minutes M] [--jobs J] [--player route|screen|both]
+//               [--route FILE]
+//
+// The route is the one the data generator writes into the committed data tree
+// (obj-list/route.txt) unless FILE names another.
 //
 // Prints a table per player, one line per seed, and a summary; decides nothing.
 #include <sys/wait.h>
@@ -17,12 +21,13 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_app.h"
-#include "fixtures/app/scripted_player.h"
+#include "route_player.h"
 #include "screen_player.h"
-#include "unit/reliability_game.h"
+#include "support/reliability_game.h"
 #include "world/turret.h"
 
 namespace {
@@ -49,25 +54,23 @@ void WriteOutcome(const std::string& out, const char* outcome, long played) {
 }
 
 // The route player, telling the file `out` how its one life ended.
-class Life : public scripted::Player {
+class Life : public route::Player {
  public:
-  Life(uint32_t seed, long playFrames, std::string out)
-      : scripted::Player(Options(seed, playFrames)), limit_(playFrames), out_(std::move(out)) {}
+  Life(uint32_t seed, long playFrames, const route::Route& way, std::string out)
+      : route::Player(Options(seed, playFrames, way)), limit_(playFrames), out_(std::move(out)) {}
 
  private:
-  static scripted::Options Options(uint32_t seed, long playFrames) {
-    scripted::Options o;
+  static route::Options Options(uint32_t seed, long playFrames, const route::Route& way) {
+    route::Options o;
     o.seed = seed;
     o.totalFrames = playFrames + 1000;  // room for the menus
-    // The corridor's middle line, start to end.
+    o.route = way;
     // A newcomer's share of shots it fails to see coming, its nerve and how quick it is on
     // the trigger vary by seed.
     std::mt19937 rng(seed * 7919u);
     o.missedShots = std::uniform_int_distribution<int>(5, 35)(rng);
     o.standRange = std::uniform_real_distribution<float>(18000, 26000)(rng);
     o.triggerChance = std::uniform_int_distribution<int>(6, 25)(rng);
-    o.route = {{200000, 50000},  {200000, 80000},  {280000, 80000}, {280000, 160000},
-               {200000, 160000}, {200000, 240000}, {285000, 240000}};
     return o;
   }
   void OnPlayFrame(long, bool) override {
@@ -133,10 +136,10 @@ class ScreenLife : public screen::Player {
   bool done_ = false;
 };
 
-template <class L>
-int PlayLife(uint32_t seed, long playFrames, const std::string& name, const std::string& out) {
+template <class L, class... Args>
+int PlayLife(const std::string& name, Args&&... args) {
   const auto dir = reliability::FreshDataCopy(name);
-  L life(seed, playFrames, out);
+  L life(std::forward<Args>(args)...);
   reliability::Script script;
   script.frameMs = kFrameMs;
   script.onFrame = [&life](long frame) { life.OnFrame(frame); };
@@ -191,16 +194,24 @@ int main(int argc, char** argv) {
   uint32_t first = 1;
   double minutes = 10;
   std::string which = "both";
+  std::string routePath = (reliability::DataDir() / "obj-list" / "route.txt").string();
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--seeds")) seeds = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--first")) first = static_cast<uint32_t>(std::atol(argv[i + 1]));
     if (!std::strcmp(argv[i], "--minutes")) minutes = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--jobs")) jobs = std::max(1, std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--player")) which = argv[i + 1];
+    if (!std::strcmp(argv[i], "--route")) routePath = argv[i + 1];
   }
   std::vector<std::string> players;
   if (which != "screen") players.push_back("route");
   if (which != "route") players.push_back("screen");
+  route::Route way;
+  std::string error;
+  if (which != "screen" && !route::ReadRoute(routePath, &way, &error)) {
+    std::fprintf(stderr, "winnability: %s\n", error.c_str());
+    return 1;
+  }
   const long playFrames = static_cast<long>(minutes * 60000 / kFrameMs);
   // Each child renders on one llvmpipe thread or two; the children share the cores.
   setenv("LP_NUM_THREADS", "2", 0);
@@ -241,8 +252,8 @@ int main(int argc, char** argv) {
       const pid_t pid = fork();
       if (pid == 0) {
         _exit(players[player] == "route"
-                  ? PlayLife<Life>(seed, playFrames, name(player, seed), out)
-                  : PlayLife<ScreenLife>(seed, playFrames, name(player, seed), out));
+                  ? PlayLife<Life>(name(player, seed), seed, playFrames, way, out)
+                  : PlayLife<ScreenLife>(name(player, seed), seed, playFrames, out));
       }
       running.push_back({pid, player, seed});
     }

@@ -46,8 +46,8 @@ sanitizer_stage() {
   export MESA_SHADER_CACHE_DISABLE=true
   cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOBRIN_SANITIZE=ON -DTOBRIN_BENCH=OFF >/dev/null
   cmake --build build/asan -j"$jobs"
-  echo "== sanitizer build: unit tests"
-  ctest --test-dir build/asan --output-on-failure -j"$jobs" -L unit
+  echo "== sanitizer build: unit and scenario tests"
+  ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|scenario'
 }
 
 fuzz_stage() {

@@ -524,3 +524,32 @@ TEST_P(EscapeTest, FromEveryPlaceATankBacksOffOrTurnsAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, EscapeTest, testing::Range(0, kEscapeSlicesRun));
+
+// The route the generator writes for the route player keeps to ground the player's tank can
+// drive: a corridor moved without it would send that player into walls, and the benchmark,
+// which decides nothing, would only show it losing.
+TEST(BattlefieldContent, TheRouteKeepsToGroundTheTankCanDrive) {
+  testing_boxes::Scope boxes;
+  world_setup::WorkingDir dir(kData);
+  ASSERT_TRUE(dir.ok());
+  const std::vector<Vector3>& places = DrivenPlaces();
+  ASSERT_GT(places.size(), 100u);
+  const std::vector<datagen::RoutePoint> route = datagen::BuildPlayRoute();
+  ASSERT_GE(route.size(), 2u);
+  // The checker's places stand 2500 apart: open ground is never farther from one.
+  constexpr double kGrid = 2500, kStep = 1000;
+  for (size_t leg = 0; leg + 1 < route.size(); ++leg) {
+    const datagen::RoutePoint a = route[leg], b = route[leg + 1];
+    const double length = std::hypot(b.x - a.x, b.z - a.z);
+    for (double done = 0; done <= length; done += kStep) {
+      const double x = a.x + (b.x - a.x) * done / length, z = a.z + (b.z - a.z) * done / length;
+      double nearest = 1e30;
+      for (const Vector3& p : places) nearest = std::min(nearest, std::hypot(p.x - x, p.z - z));
+      if (nearest > kGrid) {
+        ADD_FAILURE() << "leg " << leg + 1 << " leaves the drivable ground at " << x << ", " << z;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
+}

@@ -24,6 +24,9 @@ StripModel BuildEmplacement();
 std::vector<MeshFace> BuildPlayGround();
 std::vector<MeshFace> BuildTitleGround();
 std::vector<ListEntry> BuildPlayList();
+// The way along the battlefield's corridor past its groups, start to end; for the
+// benchmark's route player, which knows the field (the game does not read it).
+std::vector<RoutePoint> BuildPlayRoute();
 std::vector<ListEntry> BuildTitleList();
 
 Image PaintTerrain();

@@ -82,6 +82,10 @@ std::vector<Output> Outputs() {
                  [] { return FormatObjectList("battlefield objects", BuildPlayList()); }});
   out.push_back({"obj-list/demolist.txt",
                  [] { return FormatObjectList("title scene objects", BuildTitleList()); }});
+  out.push_back({"obj-list/route.txt", [] {
+                   return FormatRoute("battlefield route, x z, start to end (not read by the game)",
+                                      BuildPlayRoute());
+                 }});
   return out;
 }
 

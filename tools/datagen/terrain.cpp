@@ -150,6 +150,10 @@ const Cover kCover[] = {
     {262000, 246000, 4000, 8000},
 };
 constexpr Placed kPlayerStart{200000, 48000};
+// The corridor's middle line, driven: from just ahead of the start through the middle of
+// every bend to the far end of the third arm, where the last group stands.
+constexpr Placed kRoute[] = {{200000, 50000},  {200000, 80000},  {280000, 80000}, {280000, 160000},
+                             {200000, 160000}, {200000, 240000}, {285000, 240000}};
 
 enum CellKind { kOpen = 0, kPlinth = 1, kRidge = 2 };
 
@@ -279,6 +283,12 @@ std::vector<ListEntry> BuildPlayList() {
       {"group 5: tank in the third arm", 1, 240000, 0, 240000},
       {"group 6: last turret", 2, 282000, 0, 242000},
   };
+}
+
+std::vector<RoutePoint> BuildPlayRoute() {
+  std::vector<RoutePoint> route;
+  for (const Placed& p : kRoute) route.push_back({p.x, p.z});
+  return route;
 }
 
 // The title scene: the tank on open ground with a few mesas round it for the orbiting

@@ -110,4 +110,14 @@ std::string FormatObjectList(const std::string& title, const std::vector<ListEnt
   return out;
 }
 
+std::string FormatRoute(const std::string& title, const std::vector<RoutePoint>& points) {
+  std::string out;
+  Line(out, title);
+  out += std::to_string(points.size()) + "\n";
+  for (const RoutePoint& p : points) {
+    Numbers(out, {static_cast<float>(p.x), static_cast<float>(p.z)});
+  }
+  return out;
+}
+
 }  // namespace datagen

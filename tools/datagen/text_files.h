@@ -27,6 +27,13 @@ struct ListEntry {
 };
 std::string FormatObjectList(const std::string& title, const std::vector<ListEntry>& entries);
 
+// A way through the battlefield, (x, z) on the ground, in the order it is driven: the title
+// line, the count, then one point a line.
+struct RoutePoint {
+  double x, z;
+};
+std::string FormatRoute(const std::string& title, const std::vector<RoutePoint>& points);
+
 // Shortest text that a "%f" scan turns back into exactly this float.
 std::string FormatFloat(float v);
 

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "app/game_app.h"
-#include "reliability_game.h"
 #include "sound/sound_bank.h"
+#include "support/reliability_game.h"
 
 namespace {
 namespace fs = std::filesystem;

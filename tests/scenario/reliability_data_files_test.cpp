@@ -14,7 +14,7 @@
 #include "app/game_app.h"
 #include "common/data_files.h"
 #include "platform/data_file.h"
-#include "reliability_game.h"
+#include "support/reliability_game.h"
 #include "world/object_list.h"
 #include "world/turret.h"
 

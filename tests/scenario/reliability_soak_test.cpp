@@ -19,7 +19,7 @@
 
 #include "app/game_app.h"
 #include "fixtures/app/scripted_player.h"
-#include "reliability_game.h"
+#include "support/reliability_game.h"
 #include "world/shell.h"
 #include "world/tank.h"
 
