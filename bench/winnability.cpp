@@ -215,6 +215,9 @@ int main(int argc, char** argv) {
   const long playFrames = static_cast<long>(minutes * 60000 / kFrameMs);
   // Each child renders on one llvmpipe thread or two; the children share the cores.
   setenv("LP_NUM_THREADS", "2", 0);
+  // Off any display: side by side on one, each new window takes the focus, which pauses the
+  // lives already playing, and a seed's result would hang on when its neighbours started.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   struct Job {
     pid_t pid;
     size_t player;

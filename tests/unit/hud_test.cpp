@@ -215,15 +215,20 @@ TEST_F(AimTest, FeedbackShowsForItsTimeAfterTheFrameItHappenedIn) {
   hud::WatchFrame(events, list, &shells_, now);
   EXPECT_EQ(hud::MessageShowing(events, now), hud::Message::kNone);
 
+  // The player fires at `now` and the shell bursts on the enemy, who loses a hit point.
+  auto playerShotLands = [&] {
+    world_setup::SetClock(now, 20);
+    player_.FireTankGun();
+    hud::WatchFrame(events, list, &shells_, now);
+    shells_.head->position = {0, 2750, 19500};
+    shells_.head->phase = 2;
+    --enemy.hitPoints;
+    hud::WatchFrame(events, list, &shells_, now + 100);
+  };
+
   // The player's shot lands on the enemy: HIT for a second.
   now += 2500;
-  world_setup::SetClock(now, 20);
-  player_.FireTankGun();
-  hud::WatchFrame(events, list, &shells_, now);
-  shells_.head->position = {0, 2750, 19500};
-  shells_.head->phase = 2;
-  --enemy.hitPoints;
-  hud::WatchFrame(events, list, &shells_, now + 100);
+  playerShotLands();
   EXPECT_EQ(hud::MessageShowing(events, now + 1099), hud::Message::kHit);
   EXPECT_EQ(hud::MessageShowing(events, now + 1100), hud::Message::kNone);
 
@@ -240,13 +245,7 @@ TEST_F(AimTest, FeedbackShowsForItsTimeAfterTheFrameItHappenedIn) {
 
   // A shot into the wreck is no hit.
   now += 10000;
-  world_setup::SetClock(now, 20);
-  player_.FireTankGun();
-  hud::WatchFrame(events, list, &shells_, now);
-  shells_.head->position = {0, 2750, 19500};
-  shells_.head->phase = 2;
-  --enemy.hitPoints;
-  hud::WatchFrame(events, list, &shells_, now + 100);
+  playerShotLands();
   EXPECT_EQ(hud::MessageShowing(events, now + 200), hud::Message::kNone);
 }
 
