@@ -177,10 +177,13 @@ def wheel_storm_stages():
                                  for rel in missing]))
 
 
-def play_through(opts, work, stages, seconds=20):
+def play_through(opts, work, stages, seconds=60):
     """Start, the title, Enter (play), Esc, Enter (quit) — unless an exit code of a
     stage ends the run there; boxes are dismissed and checked stage by stage, then all
     stderr lines, the time and the memory."""
+    # A game stuck on a file already fails the screen waits (15 s each); the whole run's
+    # bound only has to end a run that creeps, and must not trip on a loaded machine
+    # (one took 21.5 s with every stage of the test command running at once).
     x = XServer()
     started = time.monotonic()
     game = Game(opts.game, work, x, QUIET_AUDIO)
