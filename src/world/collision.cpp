@@ -82,6 +82,19 @@ Matrix RotationX(int degrees) {
   r.m[10] = std::cos(a);
   return r;
 }
+// A copy of the box's face over corners of its own, to be placed without touching the model.
+struct ScratchBox {
+  explicit ScratchBox(const Face& box) : face(box) {
+    for (int k = 0; k < kBoxCorners; ++k) corners[k] = box.vertices[k];
+    face.vertices = corners;
+    face.vertexCount = kBoxCorners;
+  }
+  ScratchBox(const ScratchBox&) = delete;
+  ScratchBox& operator=(const ScratchBox&) = delete;
+  MeshVertex corners[kBoxCorners];
+  Face face;
+};
+
 }  // namespace
 
 const Face* Tank::BoxFace() const {
@@ -128,11 +141,9 @@ bool Tank::WallTest(Vector3 candidate) {
   if (!box || !ground) return false;
   if (!lastFreeFace.vertices) PlaceBoxFace(lastFreeFace, position);
 
-  MeshVertex corners[kBoxCorners];
-  for (int k = 0; k < kBoxCorners; ++k) corners[k] = box->vertices[k];
-  Face face = *box;
-  face.vertices = corners;
-  face.vertexCount = kBoxCorners;
+  ScratchBox scratch(*box);
+  Face& face = scratch.face;
+  MeshVertex* corners = scratch.corners;
   PlaceBoxFace(face, candidate);
 
   const Face* wall = ground->FindBlockingFace(travelDir, face, lastFreeFace);
@@ -172,11 +183,9 @@ bool Tank::TurnHull(int newHeading) {
   }
   if (!lastFreeFace.vertices) PlaceBoxFace(lastFreeFace, position);
 
-  MeshVertex corners[kBoxCorners];
-  for (int k = 0; k < kBoxCorners; ++k) corners[k] = box->vertices[k];
-  Face face = *box;
-  face.vertices = corners;
-  face.vertexCount = kBoxCorners;
+  ScratchBox scratch(*box);
+  Face& face = scratch.face;
+  MeshVertex* corners = scratch.corners;
   const int kept = heading;
   heading = newHeading;
   Vector3 at = position;
