@@ -233,8 +233,10 @@ def turrets_around_player(data):
     title, entries = object_list(data)
     label, _, x, y, z = [e for e in entries if e[1] == 0][-1]
     turret_y = next((e[3] for e in entries if e[1] == 2), y)
-    # Far enough that a fresh play shows its full hit points for a second or so.
-    row = [("turret %d" % i, 2, x + (i - 5) * 2500.0, turret_y, z + 50000.0) for i in range(11)]
+    # Far enough that a fresh play shows its full hit points for a second or so; three
+    # turrets, so that the player lives through several volleys (each shows the red frame
+    # for 300 ms) for a slow screenshot loop to catch one.
+    row = [("turret %d" % i, 2, x + (i - 1) * 2500.0, turret_y, z + 50000.0) for i in range(3)]
     return {"obj-list/obj-list.txt": format_object_list(title, [(label, 0, x, y, z)] + row)}
 
 
