@@ -42,6 +42,19 @@ struct Result {
   int destroyed = 0, enemies = 0;
 };
 
+// Each live enemy's place and distance from the player, and the line's end.
+void PrintEnemies() {
+  const WorldObject* p = g_app->playObjects;
+  for (const WorldObject* o = p->next; o; o = o->next) {
+    if (o->state == 0) {
+      std::printf(" %.0f,%.0f (%.0f)", o->position.x, o->position.z,
+                  Distance2D(p->position.x, p->position.z, o->position.x, o->position.z));
+    }
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 // Tells the file `out` how the life ended, by the world's own count.
 void WriteOutcome(const std::string& out, const char* outcome, long played) {
   int destroyed = 0, enemies = 0;
@@ -82,14 +95,7 @@ class Life : public route::Player {
     const WorldObject* p = g_app->playObjects;
     std::printf("%5.0f s: player %.0f %.0f heading %d, %d hit points;", played_ * kFrameMs / 1000.0,
                 p->position.x, p->position.z, p->heading, p->hitPoints);
-    for (const WorldObject* o = p->next; o; o = o->next) {
-      if (o->state == 0) {
-        std::printf(" %.0f,%.0f (%.0f)", o->position.x, o->position.z,
-                    Distance2D(p->position.x, p->position.z, o->position.x, o->position.z));
-      }
-    }
-    std::printf("\n");
-    std::fflush(stdout);
+    PrintEnemies();
   }
   void OnSceneEnd(long, bool victory) override {
     if (!done_) Finish(victory ? "win" : "loss");
@@ -116,10 +122,10 @@ class ScreenLife : public screen::Player {
     if (++played_ >= limit_ && !done_) Finish("none");
     if (std::getenv("TOBRIN_WIN_TRACE") && played_ % 50 == 0) {
       const WorldObject* p = g_app->playObjects;
-      std::printf("%5.0f s: screen player %.0f %.0f heading %d, %d hit points, %s\n",
+      std::printf("%5.0f s: screen player %.0f %.0f heading %d, %d hit points, %s;",
                   played_ * kFrameMs / 1000.0, p->position.x, p->position.z, p->heading,
                   p->hitPoints, Doing().c_str());
-      std::fflush(stdout);
+      PrintEnemies();
     }
   }
   void OnSceneEnd(long, bool victory) override {
