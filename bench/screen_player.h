@@ -3,15 +3,16 @@
 // when the aim marker has stayed green a moment; fights a dot that is near, or any dot while
 // the red frame keeps showing (it does not drive on into the shells): steps across the line
 // of fire, the other way when the red frame says it was hit, and drives round, or closer at
-// a slant, when the marker stays grey. It has no route and no map. It sees a wall only
-// through the radar: when the turn key stops turning the dots while it drives, a wall it met
-// at a slant is turning the hull back along itself, so it lets go of the key, runs along the
-// wall and tries the turn again now and then until it takes; when the dots stop moving while
-// it drives, it is held, and backs straight out if the target is off to one side, or else
-// backs off, turns away and goes round (round the far side of what held it, away from the
-// wall it ran along). Its habits (how quick it is, how often it looks away or misses the red
-// frame, how long it holds one way or runs along a wall) vary by seed. It plays through the
-// game's keys, posted to the window like the route player's.
+// a slant that swings wider each time round, when the marker stays grey. It has no route
+// and no map. It sees a wall only through the radar: when the turn key stops turning the
+// dots while it drives, a wall it met at a slant is turning the hull back along itself, so
+// it lets go of the key, runs along the wall and tries the turn again now and then until it
+// takes; when the dots stop moving while it drives, it is held, and backs straight out if
+// the target is off to one side, or else backs off, turns away and goes round (round the far
+// side of what held it, away from the wall it ran along; held again soon, the other way and
+// farther). Its habits (how quick it is, how often it looks away or misses the red frame,
+// how long it holds one way or runs along a wall) vary by seed. It plays through the game's
+// keys, posted to the window like the route player's.
 #pragma once
 
 #include <algorithm>
@@ -50,7 +51,7 @@ inline Habits HabitsFor(uint32_t seed) {
   std::mt19937 rng(seed * 104729u + 17u);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   Habits h;
-  h.reaction = pick(6, 20);
+  h.reaction = pick(7, 25);
   h.missedHits = pick(5, 40);
   h.lapseChance = pick(5, 40);
   h.lapseFrames = pick(25, 100);
@@ -144,8 +145,10 @@ class Player {
     }
     const Target t = Choose(v);
     // One fewer enemy: whatever way round it was taking was round the last one.
-    if (v.enemiesLeft < enemiesSeen_ && (mode_ == Mode::kRound || mode_ == Mode::kAlong))
-      mode_ = Mode::kHunt;
+    if (v.enemiesLeft < enemiesSeen_) {
+      if (mode_ == Mode::kRound || mode_ == Mode::kAlong) mode_ = Mode::kHunt;
+      tryNext_ = 0, tries_ = 0;
+    }
     enemiesSeen_ = v.enemiesLeft;
     seen_ = t, tick_ = v.turretAngle, green_ = v.markerGreen;
     if (greenFrames_ >= habits_.reaction || !Fighting(t)) greyFrames_ = 0;
@@ -244,8 +247,9 @@ class Player {
           break;
         default:
           // Near, it closes in as often as it backs off: cover between is passed, not kept.
+          // Each time round it swings wider, to get past the end of what stands between.
           Move(t.pixels > habits_.standPixels || tryNext_ / 3 % 2 == 0 ? kCloser : kFarther,
-               habits_.legFrames);
+               habits_.legFrames * (1 + tryNext_ / 6 % 2));
       }
     }
     // Side on: whichever side-on heading is the nearer turn.
@@ -262,7 +266,8 @@ class Player {
         break;
       case kCloser: {
         // Closer and round to one side: what stands between is passed, not driven into.
-        const float way = t.angle + static_cast<float>(leg_) * 0.5f;
+        const float slant = 0.5f + 0.4f * static_cast<float>(tryNext_ / 3 % 3 + wider_);
+        const float way = t.angle + static_cast<float>(leg_) * slant;
         SteerTo(way);
         SetHeld(&drive_, std::fabs(Wrap(way)) < 1.2f ? VK_UP : 0u);
         break;
@@ -276,6 +281,7 @@ class Player {
 
   void Move(int move, long frames) {
     move_ = move;
+    wider_ = 0;
     moveUntil_ = frame_ + frames;
   }
 
@@ -351,15 +357,21 @@ class Player {
     }
   }
 
-  // Held: back off turning away, then go round, more widely each time it is held again soon.
+  // Held: back off turning away, then go round, more widely each time it is held again soon,
+  // and each time the other way: a search that widens until it finds the way on.
   void Unstick(const Target& t) {
     stuck_ = false;
-    const bool again = frame_ - lastStuck_ < 400;
+    const bool again = frame_ - lastStuck_ < 1500;
     lastStuck_ = frame_;
     tries_ = again ? tries_ + 1 : 0;
     const bool fighting = mode_ == Mode::kHunt && Fighting(t);
     if (fighting && tries_ == 0) {
-      // In a fight, a wall first only ends the move.
+      // In a fight, a wall first only ends the move; closing in round something, it swings
+      // wider to slide past its end.
+      if (move_ == kCloser && wider_ < 2) {
+        ++wider_;
+        return;
+      }
       leg_ = -leg_;
       moveUntil_ = frame_;
       return;
@@ -383,6 +395,8 @@ class Player {
       side_ = -alongSide_;
     } else if (tries_ == 0) {
       side_ = goodSide_ != 0 && Dice() < 70 ? goodSide_ : Dice() < 50 ? 1 : -1;
+    } else {
+      side_ = -side_;
     }
     // Held again and again, it tries each way in turn: back turning away, back turning the
     // other way, then forward either way.
@@ -390,7 +404,7 @@ class Player {
     const int* way = kWays[tries_ % 4];
     roundAngle_ = std::min(1.0f + 0.3f * static_cast<float>(tries_ % 3), 1.6f);
     if (along) roundAngle_ = std::clamp(std::fabs(t.angle) + 0.5f, 1.0f, 2.2f);
-    roundFrames_ = 100 + 50 * (tries_ % 3);
+    roundFrames_ = 100L << std::min(tries_ / 2, 3);
     backlog_ = 0;  // these keys matter more than any waiting
     SetHeld(&drive_, way[0] < 0 ? VK_DOWN : VK_UP);
     backlog_ = 0;
@@ -494,7 +508,7 @@ class Player {
   long lapseUntil_ = 0;
   // Fighting.
   enum { kStand, kDodge, kStep, kCloser, kFarther };
-  int move_ = kStand, tryNext_ = 0;
+  int move_ = kStand, tryNext_ = 0, wider_ = 0;
   long moveUntil_ = 0;
   int leg_ = 1;
   bool laid_ = false, nearlyLaid_ = false;
