@@ -31,6 +31,7 @@ test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
+  libx11-6  # the end-to-end harness reads screenshots through it
   python3 fontconfig
 )
 

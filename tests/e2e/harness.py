@@ -1,8 +1,10 @@
 """Drives the real game from outside, as a player would: a private X server,
 a working directory holding a copy of the game's data, keys sent with xdotool,
-screenshots taken with ImageMagick, and the window read back with xwininfo and
-xprop. Only the standard library and Debian command line tools are used."""
+screenshots read from the server through libX11 (ImageMagick where that cannot),
+and the window read back with xwininfo and xprop. Only the standard library,
+libX11 and Debian command line tools are used."""
 
+import ctypes
 import fcntl
 import os
 import re
@@ -35,10 +37,14 @@ def run(args, env, timeout=10, check_rc=True, stdin=None):
 
 
 def wait_until(predicate, timeout, interval=0.05):
+    """The first true value of `predicate`, or its last one after `timeout` s. That last
+    look begins after the deadline, so a slow look (reading a picture can take seconds on
+    a loaded machine) never takes the waited-for thing's time away from it."""
     end = time.monotonic() + timeout
     while True:
+        late = time.monotonic() > end
         value = predicate()
-        if value or time.monotonic() > end:
+        if value or late:
             return value
         time.sleep(interval)
 
@@ -69,6 +75,7 @@ class XServer:
         self.display = ":%d" % number
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.grabber = RootGrabber.open(self.display)
 
     def _start(self, number):
         """Starts Xvfb on `number`; false when that display is taken by someone else."""
@@ -87,6 +94,8 @@ class XServer:
         return False
 
     def close(self):
+        if self.grabber:
+            self.grabber.close()  # before the server goes: libX11 ends a process that loses it
         self.proc.terminate()
         try:
             self.proc.wait(5)
@@ -110,8 +119,107 @@ class XServer:
         return "IsViewable" in out
 
     def screenshot(self):
+        picture = self.grabber.grab() if self.grabber else None
+        if picture:
+            return picture
         return Image.from_ppm(run(["import", "-window", "root", "-depth", "8", "ppm:-"], self.env,
                                   timeout=20))
+
+
+class _XImage(ctypes.Structure):
+    """The leading fields of libX11's XImage, as far as a ZPixmap is read here."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
+
+
+_ZPIXMAP, _ALL_PLANES, _LSB_FIRST = 2, ctypes.c_ulong(-1).value, 0
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class RootGrabber:
+    """The root window's picture read with one XGetImage over a connection kept open: a
+    process start per picture (ImageMagick's import) takes a second or more on a loaded
+    machine, longer than some of what a case looks for stays on the screen (a hit's red
+    frame, 300 ms). grab() gives None for what it does not read (anything but 24-bit
+    colour in 32-bit pixels, or a request the server refused); the caller then falls
+    back to ImageMagick."""
+
+    _lib = None
+
+    @classmethod
+    def open(cls, display):
+        """A grabber on `display`, or None where libX11 cannot be loaded or connect."""
+        lib = cls._load()
+        handle = lib.XOpenDisplay(display.encode()) if lib else None
+        return cls(lib, handle) if handle else None
+
+    @classmethod
+    def _load(cls):
+        if cls._lib is None:
+            try:
+                lib = ctypes.CDLL("libX11.so.6")
+            except OSError:
+                cls._lib = False
+                return None
+            lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            lib.XOpenDisplay.restype = ctypes.c_void_p
+            lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            lib.XDefaultRootWindow.restype = ctypes.c_ulong
+            lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            lib.XGetImage.restype = ctypes.POINTER(_XImage)
+            lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+            lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            # The default handler ends the process on a refused request; with this one
+            # XGetImage returns nothing instead.
+            cls._on_error = _X_ERROR_HANDLER(lambda display, event: 0)
+            lib.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
+            lib.XSetErrorHandler(cls._on_error)
+            cls._lib = lib
+        return cls._lib or None
+
+    def __init__(self, lib, handle):
+        self.lib, self.handle = lib, handle
+        self.root = lib.XDefaultRootWindow(handle)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.handle)
+        self.handle = None
+
+    def grab(self):
+        image = self.lib.XGetImage(self.handle, self.root, 0, 0, SCREEN_W, SCREEN_H, _ALL_PLANES,
+                                   _ZPIXMAP)
+        if not image:
+            return None
+        try:
+            return self._rgb(image.contents)
+        finally:
+            self.lib.XDestroyImage(image)
+
+    @staticmethod
+    def _rgb(image):
+        """The RGB picture of a 32-bit ZPixmap whose channels are whole bytes; else None."""
+        if image.depth != 24 or image.bits_per_pixel != 32:
+            return None
+        offsets = []
+        for mask in (image.red_mask, image.green_mask, image.blue_mask):
+            if mask not in (0xff, 0xff00, 0xff0000):
+                return None
+            shift = mask.bit_length() - 8
+            offsets.append(shift // 8 if image.byte_order == _LSB_FIRST else 3 - shift // 8)
+        width, height, stride = image.width, image.height, image.bytes_per_line
+        raw = ctypes.string_at(image.data, stride * height)
+        if stride != width * 4:
+            raw = b"".join(raw[r * stride:r * stride + width * 4] for r in range(height))
+        rgb = bytearray(width * height * 3)
+        for channel, offset in enumerate(offsets):
+            rgb[channel::3] = raw[offset::4]
+        return Image(width, height, bytes(rgb))
 
 
 class WorkDir:
@@ -338,12 +446,16 @@ class Image:
     def changed_fraction(self, other, tolerance=24):
         """Share of pixels whose largest channel difference exceeds `tolerance`."""
         check((self.width, self.height) == (other.width, other.height), "sizes differ")
-        a, b = self.data, other.data
+        a, b, row = self.data, other.data, self.width * 3
         changed = 0
-        for i in range(0, len(a), 3):
-            if (abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance
-                    or abs(a[i + 2] - b[i + 2]) > tolerance):
-                changed += 1
+        for start in range(0, len(a), row):
+            # Rows alike byte for byte, as most of a still scene's are, cost no pixel loop.
+            if a[start:start + row] == b[start:start + row]:
+                continue
+            for i in range(start, start + row, 3):
+                if (abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance
+                        or abs(a[i + 2] - b[i + 2]) > tolerance):
+                    changed += 1
         return changed / (self.width * self.height)
 
     def grid(self, cols, rows, channels=(0, 1)):
