@@ -69,7 +69,10 @@ def huge_bitmap(path):
 class Expect:
     """What a case must show: boxes (their titles, dismissed in turn), stderr
     (one pattern per line, whole lines, in order), then either the exit code,
-    or `runs`: the title screen comes up and Esc ends the game with 0."""
+    or `runs`: the title screen comes up and Esc ends the game with 0. `seconds`
+    bounds the game's time: from its start to its end, or with `runs` to the
+    picture that first shows the title and from Esc to the end; reading that
+    picture (seconds of it on a loaded machine) is the test's time, not the game's."""
 
     def __init__(self, boxes=(), stderr=(), exit=None, runs=False, seconds=15):
         self.boxes, self.stderr, self.exit, self.runs = list(boxes), list(stderr), exit, runs
@@ -329,12 +332,18 @@ def check_stderr(game, patterns):
 
 
 def title_comes_up(game):
-    """The game window with a frame drawn (its frame-rate line); returns the picture."""
+    """The game window with a frame drawn (its frame-rate line): the picture, and the
+    time it was taken."""
     game.find_window()
-    picture = wait_until(lambda: (lambda p: p if screen.has_frame_rate_line(p) else None)(
-        game.shot()), 15, 0.2)
-    check(picture, "the title screen never appeared")
-    return picture
+
+    def look():
+        picture = game.shot()
+        taken = time.monotonic()
+        return (picture, taken) if screen.has_frame_rate_line(picture) else None
+
+    found = wait_until(look, 15, 0.2)
+    check(found, "the title screen never appeared")
+    return found
 
 
 def play(game, expect, started):
@@ -342,15 +351,17 @@ def play(game, expect, started):
     titles = game.dismiss_boxes(len(expect.boxes)) if expect.boxes else []
     check(titles == expect.boxes, "boxes shown: %r, expected %r" % (titles, expect.boxes))
     if expect.runs:
-        title_comes_up(game)
+        _, shown = title_comes_up(game)
         check(not game.boxes_showing(), "another box: %r" % game.boxes_showing())
+        asked = time.monotonic()
         game.key("Escape")
         code = game.wait_exit(expect.seconds)
         check(code == 0, "exit code %s after Esc" % code)
+        elapsed = (shown - started) + (time.monotonic() - asked)
     else:
         code = game.wait_exit(max(1, expect.seconds - (time.monotonic() - started)))
         check(code == expect.exit, "exit code %s, expected %s" % (code, expect.exit))
-    elapsed = time.monotonic() - started
+        elapsed = time.monotonic() - started
     check(elapsed <= expect.seconds, "took %.1f s, bound %d s" % (elapsed, expect.seconds))
     check_stderr(game, expect.stderr)
     mib = peak_mib()
