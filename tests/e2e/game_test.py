@@ -627,10 +627,20 @@ def red_frame_when_hit(s):
     s.title_screen()
     s.game.key("Return")
     s.play_screen()
-    # The frame shows for 300 ms a hit: look as often as pictures can be taken.
-    picture = wait_until(lambda: (lambda p: p if screen.hit_frame_shown(p) else None)(
-        s.game.shot()), 30, interval=0)
-    check(picture, "no red frame within 30 s under the turrets' fire")
+
+    # The frame shows for 300 ms a hit: look as often as pictures can be taken. On a loaded
+    # machine looks come far apart and can miss every hit of a play: Enter on the game-over
+    # screen plays again.
+    def look():
+        picture = s.game.shot()
+        if screen.hit_frame_shown(picture):
+            return picture
+        if s.menu_state(picture) == 1:
+            s.game.key("Return")
+        return None
+
+    picture = wait_until(look, 60, interval=0)
+    check(picture, "no red frame within 60 s under the turrets' fire")
     s.keep(picture, "hit")
     check(not screen.hit_frame_shown(s.game.shot()) or
           not screen.hit_frame_shown(s.settle("after", 0.4)), "the red frame stays")
