@@ -228,6 +228,16 @@ def player_alone(data):
     return {"obj-list/obj-list.txt": format_object_list(title, [tank])}
 
 
+def player_alone_set_back(data):
+    """The player alone, set back from its start to the open ground behind it: from there
+    Up drives it some 12 s before the wall ahead stops it, not 8. A loaded machine can
+    take that long to see the tank move and have P reach the game, and a tank already at
+    the wall cannot show that it drives again after the pause."""
+    title, entries = object_list(data)
+    label, _, x, y, _ = [e for e in entries if e[1] == 0][-1]
+    return {"obj-list/obj-list.txt": format_object_list(title, [(label, 0, x, y, 30000.0)])}
+
+
 def turrets_around_player(data):
     """The play list with a row of turrets ahead of the player, well in range."""
     title, entries = object_list(data)
@@ -407,7 +417,7 @@ def drive_until_moving(s, since):
     return moved
 
 
-@case(replace=player_alone)
+@case(replace=player_alone_set_back)
 def pause(s):
     """P while driving freezes the scene under the paused notice, and lets go of Up: after
     P again the tank stands until Up is pressed anew, and then drives."""
