@@ -652,8 +652,11 @@ def red_frame_when_hit(s):
     picture = wait_until(look, 60, interval=0)
     check(picture, "no red frame within 60 s under the turrets' fire")
     s.keep(picture, "hit")
-    check(not screen.hit_frame_shown(s.game.shot()) or
-          not screen.hit_frame_shown(s.settle("after", 0.4)), "the red frame stays")
+    # The next shells can land before a slow look comes (14 hit points fell to 11 between
+    # two looks under load), and each shows the frame anew: any picture without it will do.
+    after = s.wait_for(lambda p: not screen.hit_frame_shown(p), 5)
+    check(after, "the red frame stays")
+    s.keep(after, "after")
 
 
 # Not played under Wine so far.
