@@ -70,20 +70,25 @@ template=$WINEPREFIX
 tobrin_wine_clone "$TOBRIN_WINE_DIR/unit"
 # One ctest run (NAME, then ctest's selection). Under a loaded machine Wine now and then kills
 # a test process as it exits, after its last test passed, or faults as it starts one: the
-# tests that failed so, and only when no other failed, run once more.
+# tests that failed so, and only when no other failed, run again, one at a time, up to twice
+# (a retry can be felled the same way).
 unit_tests() {
-  local junit="$TOBRIN_WINE_DIR/unit-$1.xml" console="$TOBRIN_WINE_DIR/unit-$1.log" status=0
+  local name=$1 attempt status again rerun=""
   shift
-  WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure \
-    --output-junit "$junit" "$@" 2>&1 | tee "$console" || status=$?
-  [ "$status" = 0 ] && return 0
-  local again
-  again=$(python3 -c "$wine_felled" "$junit" "$console")
-  [ -n "$again" ] || return 1
-  echo "(Wine's fault, not the tests': $again, once more)"
-  WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure \
-    -R "^(${again// /|})\$" || return 1
-  printf 'windows %s\n' $again >>"$TOBRIN_SECOND_RUNS"
+  for attempt in 1 2 3; do
+    local junit="$TOBRIN_WINE_DIR/unit-$name-$attempt.xml"
+    local console="$TOBRIN_WINE_DIR/unit-$name-$attempt.log"
+    status=0
+    WINEPREFIX="$TOBRIN_WINE_DIR/unit" ctest --test-dir "$build" --output-on-failure \
+      --output-junit "$junit" "$@" 2>&1 | tee "$console" || status=$?
+    [ "$status" = 0 ] && break
+    again=$(python3 -c "$wine_felled" "$junit" "$console")
+    [ -n "$again" ] && [ "$attempt" != 3 ] || return 1
+    echo "(Wine's fault, not the tests': $again, once more)"
+    [ -n "$rerun" ] || rerun=$again
+    set -- -R "^(${again// /|})\$"
+  done
+  [ -z "$rerun" ] || printf 'windows %s\n' $rerun >>"$TOBRIN_SECOND_RUNS"
 }
 # The sound-bank tests first and alone: the first programs to open a sound device in a
 # fresh prefix race to record it there, and a loser finds no device.
