@@ -1,18 +1,18 @@
 // A player who knows only the screen (screen_view.h): it heads for the nearest red dot on the
-// radar, or the rim arrow when no dot is red; lays the turret's tick onto that dot and fires
-// when the aim marker has stayed green a moment; fights a dot that is near, or any dot while
-// the red frame keeps showing (it does not drive on into the shells): steps across the line
-// of fire, the other way when the red frame says it was hit, and drives round, or closer at
-// a slant that swings wider each time round, when the marker stays grey. It has no route
-// and no map. It sees a wall only through the radar: when the turn key stops turning the
-// dots while it drives, a wall it met at a slant is turning the hull back along itself, so
-// it lets go of the key, runs along the wall and tries the turn again now and then until it
-// takes; when the dots stop moving while it drives, it is held, and backs straight out if
-// the target is off to one side, or else backs off, turns away and goes round (round the far
-// side of what held it, away from the wall it ran along; held again soon, the other way and
-// farther). Its habits (how quick it is, how often it looks away or misses the red frame,
-// how long it holds one way or runs along a wall) vary by seed. It plays through the game's
-// keys, posted to the window like the route player's.
+// radar, or the rim arrow when no dot is red (after a kill, for the wreck's grey dot first); lays
+// the turret's tick onto that dot and fires when the aim marker has stayed green a moment; fights a
+// dot that is near, or any dot while the red frame keeps showing (it does not drive on into the
+// shells): steps across the line of fire, the other way when the red frame says it was hit, and
+// drives round, or closer at a slant that swings wider each time round, when the marker stays grey.
+// It has no route and no map. It sees a wall only through the radar: when the turn key stops
+// turning the dots while it drives, a wall it met at a slant is turning the hull back along itself,
+// so it lets go of the key, runs along the wall and tries the turn again now and then until it
+// takes; when the dots stop moving while it drives, it is held, and backs straight out if the
+// target is off to one side, or else backs off, turns away and goes round (round the far side of
+// what held it, away from the wall it ran along; held again soon, the other way and farther). Its
+// habits (how quick it is, how often it looks away or misses the red frame, how long it holds one
+// way or runs along a wall) vary by seed. It plays through the game's keys, posted to the window
+// like the route player's.
 #pragma once
 
 #include <algorithm>
@@ -51,7 +51,7 @@ inline Habits HabitsFor(uint32_t seed) {
   std::mt19937 rng(seed * 104729u + 17u);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   Habits h;
-  h.reaction = pick(7, 25);
+  h.reaction = pick(8, 30);
   h.missedHits = pick(5, 40);
   h.lapseChance = pick(5, 40);
   h.lapseFrames = pick(25, 100);
@@ -99,9 +99,10 @@ class Player {
     std::snprintf(line, sizeof line,
                   "%s%s, target %s %.2f rad %.0f px, tick %.2f, marker %s, keys %u %u %u, grey %d",
                   kNames[static_cast<int>(mode_)], kMoves[move_],
-                  seen_.dot   ? "dot"
-                  : seen_.any ? "arrow"
-                              : "none",
+                  seen_.dot      ? "dot"
+                  : wreck_.known ? "wreck"
+                  : seen_.any    ? "arrow"
+                                 : "none",
                   seen_.angle, seen_.dot ? seen_.pixels : 0.0f, tick_, green_ ? "green" : "grey",
                   drive_, turn_, turret_, greyFrames_);
     return line;
@@ -114,6 +115,10 @@ class Player {
  private:
   static constexpr int kSnapshotFrames = 25;  // how often it looks whether the radar moved
   static constexpr int kReloadFrames = 100;   // the README's two seconds
+  static constexpr long kWreckFrames = 1500;  // on the way to a wreck at most
+  // A dot far out swings five pixels a frame while the hull turns; wrecks lie farther apart.
+  static constexpr float kWreckJump = 8.0f;
+  static constexpr float kWreckReached = 5.0f;
 
   enum class Mode { kHunt, kBack, kRound, kAlong };
   // Frames the turn key is watched for: it turns the hull five degrees a frame.
@@ -124,6 +129,13 @@ class Player {
     bool any = false;
     float angle = 0.0f;  // clockwise from the hull's heading
     float pixels = 0.0f;
+    float right = 0.0f, ahead = 0.0f;  // where its dot is, from the radar's centre
+  };
+  // A grey dot it keeps its eye on as the radar turns and slides.
+  struct Mark {
+    bool known = false;
+    float right = 0.0f, ahead = 0.0f;
+    long until = 0;
   };
 
   void Play() {
@@ -143,13 +155,24 @@ class Player {
       lapseUntil_ = frame_ + habits_.lapseFrames;
       return;
     }
-    const Target t = Choose(v);
+    Target t = Choose(v);
     // One fewer enemy: whatever way round it was taking was round the last one.
     if (v.enemiesLeft < enemiesSeen_) {
       if (mode_ == Mode::kRound || mode_ == Mode::kAlong) mode_ = Mode::kHunt;
       tryNext_ = 0, tries_ = 0;
+      // The enemies came along the corridor from beyond the one it just destroyed: it
+      // drives on to the wreck first, rather than at the next dot through whatever lies
+      // between.
+      wreck_ = {true, seen_.right, seen_.ahead, frame_ + kWreckFrames};
     }
     enemiesSeen_ = v.enemiesLeft;
+    FollowWreck(v);
+    if (wreck_.known && !Fighting(t)) {
+      t.dot = false, t.any = true;
+      t.right = wreck_.right, t.ahead = wreck_.ahead;
+      t.pixels = std::hypot(t.right, t.ahead);
+      t.angle = std::atan2(t.right, t.ahead);
+    }
     seen_ = t, tick_ = v.turretAngle, green_ = v.markerGreen;
     if (greenFrames_ >= habits_.reaction || !Fighting(t)) greyFrames_ = 0;
     if (!t.any) return Release();
@@ -203,6 +226,26 @@ class Player {
     return t.dot && (t.pixels <= habits_.fightPixels || frame_ < underFireUntil_);
   }
 
+  // The wreck's grey dot where it last saw it, or the one the kill turned grey; forgotten
+  // once it is reached, lost sight of, or it has been driving for it too long.
+  void FollowWreck(const View& v) {
+    if (!wreck_.known) return;
+    float best = kWreckJump;
+    const View::Dot* found = nullptr;
+    for (const View::Dot& d : v.dots) {
+      if (d.live) continue;
+      const float r = std::hypot(static_cast<float>(d.right) - wreck_.right,
+                                 static_cast<float>(d.ahead) - wreck_.ahead);
+      if (r <= best) best = r, found = &d;
+    }
+    if (found) {
+      wreck_.right = static_cast<float>(found->right);
+      wreck_.ahead = static_cast<float>(found->ahead);
+    }
+    if (!found || frame_ >= wreck_.until || std::hypot(wreck_.right, wreck_.ahead) <= kWreckReached)
+      wreck_.known = false;
+  }
+
   // The nearest red dot; else the arrow.
   static Target Choose(const View& v) {
     Target t;
@@ -214,6 +257,7 @@ class Player {
         best = r;
         t.any = t.dot = true;
         t.pixels = r;
+        t.right = static_cast<float>(d.right), t.ahead = static_cast<float>(d.ahead);
         t.angle =
             r > 0 ? std::atan2(static_cast<float>(d.right), static_cast<float>(d.ahead)) : 0.0f;
       }
@@ -525,6 +569,7 @@ class Player {
   long driveSince_ = 0, turnSince_ = 0, turnedSince_ = 0, lastStuck_ = -100000;
   int tries_ = 0, side_ = 1, goodSide_ = 0;
   int enemiesSeen_ = 0;
+  Mark wreck_;
   // Letting the hull run along a wall.
   float bearings_[kTurnLook] = {};
   bool bearingKnown_[kTurnLook] = {};
