@@ -3,7 +3,8 @@
 // the turret's tick onto that dot and fires when the aim marker has stayed green a moment; fights a
 // dot that is near, or any dot while the red frame keeps showing (it does not drive on into the
 // shells): steps across the line of fire, the other way when the red frame says it was hit, and
-// drives round, or closer at a slant that swings wider each time round, when the marker stays grey.
+// drives round, or closer at a slant that swings wider each time round, when the marker stays grey
+// (still grey after three rounds of that, it drives right up to the dot, round what is in the way).
 // It has no route and no map. It sees a wall only through the radar: when the turn key stops
 // turning the dots while it drives, a wall it met at a slant is turning the hull back along itself,
 // so it lets go of the key, runs along the wall and tries the turn again now and then until it
@@ -98,7 +99,7 @@ class Player {
     char line[200];
     std::snprintf(line, sizeof line,
                   "%s%s, target %s %.2f rad %.0f px, tick %.2f, marker %s, keys %u %u %u, grey %d",
-                  kNames[static_cast<int>(mode_)], kMoves[move_],
+                  frame_ < chargeUntil_ ? "charge" : kNames[static_cast<int>(mode_)], kMoves[move_],
                   seen_.dot      ? "dot"
                   : wreck_.known ? "wreck"
                   : seen_.any    ? "arrow"
@@ -116,6 +117,8 @@ class Player {
   static constexpr int kSnapshotFrames = 25;  // how often it looks whether the radar moved
   static constexpr int kReloadFrames = 100;   // the README's two seconds
   static constexpr long kWreckFrames = 1500;  // on the way to a wreck at most
+  static constexpr int kRoundsBeforeCharge = 3;  // of grey tries
+  static constexpr long kChargeFrames = 1000;  // up to a dot at most
   // A dot far out swings five pixels a frame while the hull turns; wrecks lie farther apart.
   static constexpr float kWreckJump = 8.0f;
   static constexpr float kWreckReached = 5.0f;
@@ -159,7 +162,7 @@ class Player {
     // One fewer enemy: whatever way round it was taking was round the last one.
     if (v.enemiesLeft < enemiesSeen_) {
       if (mode_ == Mode::kRound || mode_ == Mode::kAlong) mode_ = Mode::kHunt;
-      tryNext_ = 0, tries_ = 0;
+      tryNext_ = 0, tries_ = 0, chargeUntil_ = 0;
       // The enemies came along the corridor from beyond the one it just destroyed: it
       // drives on to the wreck first, rather than at the next dot through whatever lies
       // between.
@@ -178,6 +181,7 @@ class Player {
     if (!t.any) return Release();
     LayTurret(v, t);
     Fire(v);
+    if (greenFrames_ >= habits_.reaction) chargeUntil_ = 0;
     const bool fighting = Fighting(t);
     WatchTurning(t, fighting);
     if (stuck_) Unstick(t);
@@ -223,7 +227,8 @@ class Player {
   // A red dot near enough is fought; so is one far off while shells are hitting it: it does
   // not drive on into them.
   bool Fighting(const Target& t) const {
-    return t.dot && (t.pixels <= habits_.fightPixels || frame_ < underFireUntil_);
+    return t.dot && frame_ >= chargeUntil_ &&
+           (t.pixels <= habits_.fightPixels || frame_ < underFireUntil_);
   }
 
   // The wreck's grey dot where it last saw it, or the one the kill turned grey; forgotten
@@ -281,6 +286,13 @@ class Player {
     if (frame_ >= moveUntil_) move_ = kStand;
     if (move_ == kStand && nearlyLaid_ && !v.markerGreen && ++greyFrames_ > habits_.greyPatience) {
       greyFrames_ = 0;
+      if (tryNext_ >= kRoundsBeforeCharge * 3) {
+        // Every place tried, every slant, and still grey: it drives right up to it, round
+        // whatever is in the way, as to any dot, until the marker turns green.
+        tryNext_ = 0;
+        chargeUntil_ = frame_ + kChargeFrames;
+        return;
+      }
       switch (tryNext_++ % 3) {
         case 0:
           Move(kStep, habits_.legFrames);
@@ -553,7 +565,7 @@ class Player {
   // Fighting.
   enum { kStand, kDodge, kStep, kCloser, kFarther };
   int move_ = kStand, tryNext_ = 0, wider_ = 0;
-  long moveUntil_ = 0;
+  long moveUntil_ = 0, chargeUntil_ = 0;
   int leg_ = 1;
   bool laid_ = false, nearlyLaid_ = false;
   int greenFrames_ = 0, greyFrames_ = 0;
