@@ -114,11 +114,11 @@ class Player {
   virtual void OnSceneEnd(long frame, bool victory) {}
 
  private:
-  static constexpr int kSnapshotFrames = 25;  // how often it looks whether the radar moved
-  static constexpr int kReloadFrames = 100;   // the README's two seconds
-  static constexpr long kWreckFrames = 1500;  // on the way to a wreck at most
+  static constexpr int kSnapshotFrames = 25;     // how often it looks whether the radar moved
+  static constexpr int kReloadFrames = 100;      // the README's two seconds
+  static constexpr long kWreckFrames = 1500;     // on the way to a wreck at most
   static constexpr int kRoundsBeforeCharge = 3;  // of grey tries
-  static constexpr long kChargeFrames = 1000;  // up to a dot at most
+  static constexpr long kChargeFrames = 1000;    // up to a dot at most
   // A dot far out swings five pixels a frame while the hull turns; wrecks lie farther apart.
   static constexpr float kWreckJump = 8.0f;
   static constexpr float kWreckReached = 5.0f;
