@@ -170,12 +170,7 @@ class Player {
     }
     enemiesSeen_ = v.enemiesLeft;
     FollowWreck(v);
-    if (wreck_.known && !Fighting(t)) {
-      t.dot = false, t.any = true;
-      t.right = wreck_.right, t.ahead = wreck_.ahead;
-      t.pixels = std::hypot(t.right, t.ahead);
-      t.angle = std::atan2(t.right, t.ahead);
-    }
+    if (wreck_.known && !Fighting(t)) t = At(wreck_.right, wreck_.ahead, false);
     seen_ = t, tick_ = v.turretAngle, green_ = v.markerGreen;
     if (greenFrames_ >= habits_.reaction || !Fighting(t)) greyFrames_ = 0;
     if (!t.any) return Release();
@@ -251,6 +246,16 @@ class Player {
       wreck_.known = false;
   }
 
+  // A dot drawn at (right, ahead) as what it heads for.
+  static Target At(float right, float ahead, bool red) {
+    Target t;
+    t.any = true, t.dot = red;
+    t.right = right, t.ahead = ahead;
+    t.pixels = std::hypot(right, ahead);
+    t.angle = std::atan2(right, ahead);  // 0 at the centre itself
+    return t;
+  }
+
   // The nearest red dot; else the arrow.
   static Target Choose(const View& v) {
     Target t;
@@ -260,11 +265,7 @@ class Player {
       const float r = std::hypot(static_cast<float>(d.right), static_cast<float>(d.ahead));
       if (r < best) {
         best = r;
-        t.any = t.dot = true;
-        t.pixels = r;
-        t.right = static_cast<float>(d.right), t.ahead = static_cast<float>(d.ahead);
-        t.angle =
-            r > 0 ? std::atan2(static_cast<float>(d.right), static_cast<float>(d.ahead)) : 0.0f;
+        t = At(static_cast<float>(d.right), static_cast<float>(d.ahead), true);
       }
     }
     if (!t.any && v.arrow) t.any = true, t.angle = v.arrowAngle, t.pixels = 1e9f;
